@@ -1,0 +1,3 @@
+#include "res/resources.h"
+
+ResourceBytes findIconGroup(int) { return {nullptr, 0}; }
