@@ -15,7 +15,6 @@
 
 #define WINAPI
 #define CALLBACK
-#define APIENTRY
 
 #define TRUE 1
 #define FALSE 0

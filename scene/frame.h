@@ -6,3 +6,10 @@
 // Leaves lighting and depth test off, polygon mode fill, the camera translation
 // on the model-view stack.
 void displayFrame(void);
+
+// rotationMatrix := R . rotationMatrix, R the increment rotationAngle about
+// rotationAxis, formed by OpenGL and re-orthonormalised so that it stays a
+// rotation over any number of frames. A 0-degree increment or a zero axis
+// leaves the matrix bit-identical. Needs the current context; the model-view
+// matrix is restored.
+void applyRotationIncrement(void);
