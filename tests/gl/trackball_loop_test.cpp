@@ -1,0 +1,148 @@
+// The trackball through the real message loop: which frames are drawn after
+// presses, motion bursts, releases and clicks, and what each frame applies.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "tests/viewer_fixture.h"
+#include "trackball/trackball.h"
+
+namespace {
+
+struct Matrix {
+    float m[16];
+};
+
+Matrix currentRotation() {
+    Matrix copy;
+    std::memcpy(copy.m, viewer.rotationMatrix, sizeof copy.m);
+    return copy;
+}
+
+// Degrees of the rotation that carries `from` to `to`: the angle of to . from^T.
+double degreesBetween(const Matrix& from, const Matrix& to) {
+    double trace = 0;
+    for (int i = 0; i < 3; ++i) {
+        for (int k = 0; k < 3; ++k) {
+            trace += (double)to.m[k * 4 + i] * from.m[k * 4 + i];
+        }
+    }
+    return std::acos(std::fmax(-1.0, std::fmin(1.0, (trace - 1) / 2))) * 180 / M_PI;
+}
+
+void postMouse(UINT message, int x, int y) {
+    recordingPostMessage(recordingMainWindow(), message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(x, y));
+}
+
+// Runs the program; `script` sees each swap and each wait for input (swaps is
+// then -1) and posts what the user does next.
+class TrackballLoop : public ViewerTest {
+protected:
+    void run(std::function<void(int swaps)> script) {
+        recordingOnSwap([&](int swaps) {
+            frames.push_back(currentRotation());
+            script(swaps);
+        });
+        recordingOnEmptyQueue([&] { script(-1); });
+        exitStatus = WinMain(nullptr, nullptr, (LPSTR) "", SW_SHOWDEFAULT);
+    }
+
+    int swaps() const { return (int)frames.size(); }
+
+    std::vector<Matrix> frames;  // rotationMatrix as each frame presented it
+    int exitStatus = -1;
+};
+
+TEST_F(TrackballLoop, PressWhileSpinningDrawsOneMoreFrameWithTheOldIncrement) {
+    int swapsAtWait = 0;
+    run([&](int swaps) {
+        if (swaps == 3) {
+            postMouse(WM_LBUTTONDOWN, 400, 400);
+        } else if (swaps == -1) {
+            swapsAtWait = this->swaps();
+            recordingPostMessage(recordingMainWindow(), WM_CHAR, 0x1B, 0);
+        }
+    });
+    EXPECT_EQ(swapsAtWait, 4);
+    EXPECT_NEAR(degreesBetween(frames[2], frames[3]), 1.0, 1e-3);
+    EXPECT_EQ(exitStatus, 0);
+}
+
+TEST_F(TrackballLoop, MotionBurstAppliesOnlyTheLastIncrement) {
+    int waits = 0;
+    Matrix beforeBurst = {};
+    Vector3 expectedLast = {};
+    float lastAngle = 0;
+    int swapsAfterBurst = 0;
+    run([&](int swaps) {
+        if (swaps == 2) {
+            postMouse(WM_LBUTTONDOWN, 300, 300);
+        } else if (swaps == -1 && ++waits == 1) {
+            beforeBurst = currentRotation();
+            for (int x = 310; x <= 400; x += 10) {
+                postMouse(WM_MOUSEMOVE, x, 300 + (x - 300) / 2);
+            }
+        } else if (swaps == -1 && waits == 2) {
+            swapsAfterBurst = this->swaps();
+            lastAngle = viewer.rotationAngle;
+            projectToHemisphere(400, 350, viewer.windowWidth, viewer.windowHeight, &expectedLast);
+            postMouse(WM_LBUTTONUP, 400, 350);
+        } else if (swaps == 8) {
+            recordingPostMessage(recordingMainWindow(), WM_CHAR, 0x1B, 0);
+        }
+    });
+    // Press: one frame; the ten motions: one frame between them all.
+    EXPECT_EQ(swapsAfterBurst, 4);
+    EXPECT_NEAR(degreesBetween(beforeBurst, frames[3]), lastAngle, 1e-2);
+    EXPECT_LT(lastAngle, 10.0f) << "one step's increment, not the sum of ten";
+    EXPECT_EQ(viewer.lastVector.x, expectedLast.x);
+    EXPECT_EQ(viewer.lastVector.y, expectedLast.y);
+    // Released after a drag: it spins with that increment, frame after frame.
+    EXPECT_EQ(swaps(), 8);
+    EXPECT_NEAR(degreesBetween(frames[6], frames[7]), lastAngle, 1e-2);
+}
+
+TEST_F(TrackballLoop, ClickStopsTheModelAfterOneStillFrame) {
+    int waits = 0;
+    int swapsAtSecondWait = 0;
+    run([&](int swaps) {
+        if (swaps == 2) {
+            postMouse(WM_LBUTTONDOWN, 200, 250);
+            postMouse(WM_LBUTTONUP, 200, 250);
+        } else if (swaps == -1 && ++waits == 2) {
+            swapsAtSecondWait = this->swaps();
+            recordingPostMessage(recordingMainWindow(), WM_CHAR, 0x1B, 0);
+        } else if (swaps == -1) {
+            // Stopped: only a request draws, and then without turning.
+            recordingPostMessage(recordingMainWindow(), WM_CHAR, 'f', 0);
+        }
+    });
+    EXPECT_EQ(swapsAtSecondWait, 4);
+    EXPECT_EQ(std::memcmp(frames[2].m, frames[1].m, sizeof frames[1].m), 0) << "the click's frame does not turn";
+    EXPECT_EQ(std::memcmp(frames[3].m, frames[1].m, sizeof frames[1].m), 0);
+    EXPECT_EQ(viewer.rotating, 0);
+    EXPECT_EQ(viewer.spinning, 0);
+}
+
+TEST_F(TrackballLoop, CapturedDragOutsideTheWindowKeepsTurning) {
+    int waits = 0;
+    run([&](int swaps) {
+        if (swaps == 1) {
+            postMouse(WM_LBUTTONDOWN, 20, 20);
+            postMouse(WM_MOUSEMOVE, -30, -40);
+        } else if (swaps == -1 && ++waits == 1) {
+            EXPECT_TRUE(recordingHasCapture(recordingMainWindow()));
+            postMouse(WM_LBUTTONUP, -30, -40);
+        } else if (swaps == 4) {
+            EXPECT_FALSE(recordingHasCapture(recordingMainWindow()));
+            recordingPostMessage(recordingMainWindow(), WM_CHAR, 0x1B, 0);
+        }
+    });
+    EXPECT_EQ(viewer.spinning, 1);
+    EXPECT_GT(degreesBetween(frames[2], frames[3]), 0.01);
+}
+
+}  // namespace
