@@ -137,6 +137,33 @@ TEST_F(StartUp, CloseBoxEndsTheProgramLikeEscape) {
     EXPECT_EQ(recordedCount("PostQuitMessage"), 1);
 }
 
+TEST_F(StartUp, ViewerWithoutContextSurvivesEveryMessageAndEndsOnEscape) {
+    recordingSetContextCreationFails(true);
+    int waits = 0;
+    recordingOnEmptyQueue([&] {
+        if (++waits > 1) {
+            return;
+        }
+        HWND window = recordingMainWindow();
+        const UINT messages[] = {WM_SIZE, WM_PAINT, WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP,
+                                 WM_QUERYNEWPALETTE, WM_PALETTECHANGED};
+        for (UINT message : messages) {
+            recordingPostMessage(window, message, 0, MAKELPARAM(-5, 70000));
+        }
+        for (WPARAM key : {'f', 'p', 'F', 'P'}) {
+            recordingPostMessage(window, WM_CHAR, key, 0);
+        }
+        recordingResizeWindow(window, 10, 10);
+        recordingInvalidate(window);
+        recordingPostMessage(window, WM_CHAR, 0x1B, 0);
+    });
+    EXPECT_EQ(WinMain(testInstance, nullptr, (LPSTR) "", SW_SHOWDEFAULT), 0);
+    EXPECT_EQ(viewer.fogEnabled, 1);
+    EXPECT_EQ(viewer.wireframe, 1);
+    EXPECT_EQ(viewer.tracking, 0);
+    EXPECT_FALSE(recordingWindowAlive(recordingMainWindow()));
+}
+
 class MessageLoop : public ViewerTest {};
 
 TEST_F(MessageLoop, SpinningModelDrawsFrameAfterFrameWithoutRequests) {

@@ -10,7 +10,6 @@ class PixelFormat : public ViewerTest {
 protected:
     void SetUp() override {
         ViewerTest::SetUp();
-        GTEST_FLAG_SET(death_test_style, "threadsafe");
         WNDCLASSA windowClass = {};
         windowClass.lpfnWndProc = DefWindowProcA;
         windowClass.lpszClassName = "PixelFormatTest";
