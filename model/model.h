@@ -24,8 +24,15 @@ struct ModelData {
     std::int32_t texCoordCount;
 };
 
+// The compound: 1344 triangles in groups of four (a ring triangle, a zero-area
+// triangle, the ring triangle reversed, the zero-area triangle again), 4032
+// positions, 63 normals of which entry 1 is (0, 0, 0). Generated at build time.
 extern const ModelData builtinModel;
 
 // Sends builtinModel in one GL_TRIANGLES pair, a normal before every corner;
 // leaves the line width at 2.5.
 void drawModel(void);
+
+// The same for any model: the line width, then one begin/end pair around its
+// first triangleCount triangles (none when the count is 0 or less).
+void drawModelData(const ModelData& model);
