@@ -67,6 +67,10 @@
 //
 // Sent messages reach the window procedure directly and are not recorded as
 // calls; DispatchMessageA is recorded for every dispatched message.
+// DefWindowProcA's own work is not recorded either: on WM_CLOSE it destroys the
+// window (sending WM_DESTROY) without a recorded DestroyWindow, and on WM_PAINT
+// it validates the window, as default painting does, so an unhandled paint
+// does not come back forever.
 struct RecordedCall {
     std::string name;
     std::vector<std::int64_t> args;
@@ -100,7 +104,8 @@ PIXELFORMATDESCRIPTOR recordingTrueColorFormat();
 PIXELFORMATDESCRIPTOR recordingPaletteFormat332();
 // What MessageBoxA returns [IDOK].
 void recordingSetMessageBoxResult(int result);
-// wglCreateContext returns null [false].
+// wglCreateContext returns null [false]. It also returns null, as WGL does,
+// when no pixel format is set on the device context.
 void recordingSetContextCreationFails(bool fails);
 // CreatePalette returns null [false].
 void recordingSetCreatePaletteFails(bool fails);
@@ -116,6 +121,10 @@ HWND recordingMainWindow();
 // The window's current outer size (what CreateWindowExA and SetWindowPos gave).
 int recordingWindowWidth(HWND hwnd);
 int recordingWindowHeight(HWND hwnd);
+// The window's position (what CreateWindowExA and SetWindowPos without
+// SWP_NOMOVE gave).
+int recordingWindowX(HWND hwnd);
+int recordingWindowY(HWND hwnd);
 // Whether the window still exists (not yet destroyed).
 bool recordingWindowAlive(HWND hwnd);
 // Whether the window's image is invalid (a WM_PAINT is pending).
