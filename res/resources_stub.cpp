@@ -1,3 +1,0 @@
-#include "res/resources.h"
-
-ResourceBytes findIconGroup(int) { return {nullptr, 0}; }

@@ -1,0 +1,370 @@
+# Shared parts of the end-to-end tests, sourced by each test script:
+#
+#   . "$(dirname "$0")/lib.sh"     # takes the viewer executable off $1
+#
+# Every test gets a private Xvfb on a free display and a scratch folder; the
+# EXIT trap ends whatever the test started (viewer, openbox, Xvfb) and
+# removes the folder, on success and failure alike.
+
+set -u
+
+VIEWER=${1:?usage: $0 VIEWER [ARGS...]}
+shift
+# The Xlib helper that asks a window to close; CMake passes its path.
+CLOSE_WINDOW=${CLOSE_WINDOW:-$(dirname "$VIEWER")/tests/e2e/close_window}
+
+MAIN_TITLE=" soft by Quellmar"
+NOTICE_CAPTION=" Soft by Quellmar  "
+
+E2E_DIR=$(mktemp -d -t viewer-e2e.XXXXXX)
+XVFB_PID=""
+OPENBOX_PID=""
+VIEWER_PID=""
+VIEWER_STATUS=""
+NOTICE_WIN=""
+MAIN_WIN=""
+
+# Default deadline of the waits, in seconds; llvmpipe on a busy machine can
+# take a while for the first frame.
+WAIT_SECONDS=${WAIT_SECONDS:-20}
+# The whole test's deadline. It ends the test through the EXIT trap before
+# CTest's TIMEOUT would kill the script and leave its Xvfb behind.
+TEST_SECONDS=${TEST_SECONDS:-100}
+
+log() { echo "[$(date +%T.%3N)] $*" >&2; }
+
+stopProcess() {
+    local pid=$1
+    [ -n "$pid" ] || return 0
+    kill -0 "$pid" 2>/dev/null || return 0
+    kill -TERM "$pid" 2>/dev/null
+    local i
+    for i in $(seq 30); do
+        processRunning "$pid" || break
+        sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    return 0
+}
+
+cleanup() {
+    local status=$?
+    if [ "$status" -ne 0 ]; then
+        if [ -s "$E2E_DIR/viewer.stderr" ]; then
+            log "viewer stderr:"
+            sed 's/^/    /' "$E2E_DIR/viewer.stderr" >&2
+        fi
+        if [ -n "$XVFB_PID" ] && processRunning "$XVFB_PID"; then
+            log "windows:"
+            xwininfo -root -tree 2>/dev/null | sed 's/^/    /' >&2
+        fi
+    fi
+    stopProcess "$VIEWER_PID"
+    stopProcess "$OPENBOX_PID"
+    stopProcess "$XVFB_PID"
+    kill "$WATCHDOG_PID" 2>/dev/null
+    rm -rf "$E2E_DIR"
+    exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'log "FAIL: the test ran out of time or was stopped"; exit 143' TERM
+(
+    trap 'kill "$sleeper" 2>/dev/null; wait "$sleeper"; exit 0' TERM
+    sleep "$TEST_SECONDS" &
+    sleeper=$!
+    wait "$sleeper" && kill -TERM $$
+) >/dev/null 2>&1 &
+WATCHDOG_PID=$!
+
+fail() {
+    log "FAIL: $*"
+    exit 1
+}
+
+pass() {
+    log "PASS: $*"
+}
+
+# True while the process exists and has not exited: an exited child stays a
+# zombie until it is waited for, and kill -0 still reaches a zombie.
+processRunning() {
+    local pid=$1 state
+    [ -r "/proc/$pid/stat" ] || return 1
+    state=$(sed 's/^.*) //' "/proc/$pid/stat" | cut -d' ' -f1)
+    [ "$state" != Z ] && [ "$state" != X ]
+}
+
+# waitFor SECONDS DESCRIPTION COMMAND...: runs COMMAND every 0.1 s until it
+# succeeds; fails the test when the deadline passes first.
+waitFor() {
+    local seconds=$1 what=$2
+    shift 2
+    local deadline=$((SECONDS + seconds))
+    until "$@"; do
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            fail "timed out after ${seconds}s waiting for $what"
+        fi
+        sleep 0.1
+    done
+}
+
+# startXvfb WIDTH HEIGHT: a private server on the first free display, which
+# becomes DISPLAY for the rest of the test.
+startXvfb() {
+    local width=$1 height=$2
+    : >"$E2E_DIR/display"
+    Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp -noreset \
+        3>"$E2E_DIR/display" >"$E2E_DIR/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    local deadline=$((SECONDS + 10))
+    until grep -q '^[0-9]' "$E2E_DIR/display"; do
+        processRunning "$XVFB_PID" || fail "Xvfb did not start: $(tail -n 3 "$E2E_DIR/xvfb.log")"
+        [ "$SECONDS" -lt "$deadline" ] || fail "Xvfb did not report a display"
+        sleep 0.05
+    done
+    DISPLAY=":$(head -n 1 "$E2E_DIR/display")"
+    export DISPLAY
+    log "Xvfb $XVFB_PID on $DISPLAY at ${width}x${height}"
+}
+
+wmRunning() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+# startOpenbox: a window manager with its stock configuration (none of the
+# user's), ready once it has claimed the screen.
+startOpenbox() {
+    mkdir -p "$E2E_DIR/config"
+    XDG_CONFIG_HOME="$E2E_DIR/config" openbox --sm-disable >"$E2E_DIR/openbox.log" 2>&1 &
+    OPENBOX_PID=$!
+    waitFor 10 "openbox to manage the screen" wmRunning
+    log "openbox $OPENBOX_PID"
+}
+
+# shellcheck disable=SC2120  # the arguments are optional
+# startViewer [ENV=VALUE...]: starts the viewer in the background, its
+# output kept in the scratch folder; VIEWER_PID is its process id.
+startViewer() {
+    env "$@" "$VIEWER" >"$E2E_DIR/viewer.stdout" 2>"$E2E_DIR/viewer.stderr" &
+    VIEWER_PID=$!
+    log "viewer $VIEWER_PID"
+}
+
+viewerExited() { ! processRunning "$VIEWER_PID"; }
+
+# shellcheck disable=SC2120
+# waitForExit [SECONDS]: waits for the viewer to end and sets VIEWER_STATUS
+# to its exit status (128 + signal number when a signal ended it).
+waitForExit() {
+    waitFor "${1:-$WAIT_SECONDS}" "the viewer to exit" viewerExited
+    wait "$VIEWER_PID"
+    VIEWER_STATUS=$?
+    VIEWER_PID=""
+    log "viewer exited with status $VIEWER_STATUS"
+}
+
+expectExitStatus() {
+    local expected=$1
+    waitForExit
+    [ "$VIEWER_STATUS" -eq "$expected" ] || fail "exit status $VIEWER_STATUS, expected $expected"
+}
+
+expectRunning() {
+    processRunning "$VIEWER_PID" || fail "the viewer is no longer running"
+}
+
+viewerStderr() { cat "$E2E_DIR/viewer.stderr"; }
+
+# --- windows -----------------------------------------------------------------
+
+# allWindows: the id of every window on the screen, frames and clients alike.
+allWindows() {
+    xwininfo -root -tree 2>/dev/null | grep -o '^ *0x[0-9a-f]*' | tr -d ' '
+}
+
+# windowProperty WINDOW NAME: the value of a string property without its
+# quotes, or nothing (and failure) when the window lacks it.
+windowProperty() {
+    local line
+    line=$(xprop -id "$1" -notype "$2" 2>/dev/null) || return 1
+    case $line in
+        *' = "'*) ;;
+        *) return 1 ;;
+    esac
+    line=${line#*= \"}
+    printf '%s\n' "${line%\"}"
+}
+
+windowPid() {
+    xprop -id "$1" -notype _NET_WM_PID 2>/dev/null | sed -n 's/^_NET_WM_PID = \([0-9]*\)$/\1/p'
+}
+
+# windowTitle WINDOW: _NET_WM_NAME, or WM_NAME where that is missing.
+windowTitle() {
+    windowProperty "$1" _NET_WM_NAME || windowProperty "$1" WM_NAME
+}
+
+# windowsOfPid PID: the windows whose _NET_WM_PID is PID.
+windowsOfPid() {
+    local w
+    for w in $(allWindows); do
+        [ "$(windowPid "$w")" = "$1" ] && echo "$w"
+    done
+    return 0
+}
+
+# windowsTitled TITLE: the windows whose WM_NAME or _NET_WM_NAME is exactly TITLE.
+windowsTitled() {
+    local w
+    for w in $(allWindows); do
+        if [ "$(windowProperty "$w" _NET_WM_NAME)" = "$1" ] ||
+            [ "$(windowProperty "$w" WM_NAME)" = "$1" ]; then
+            echo "$w"
+        fi
+    done
+    return 0
+}
+
+windowViewable() {
+    xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
+}
+
+# viewableWindowTitled TITLE: prints the first viewable window of that title.
+viewableWindowTitled() {
+    local w
+    for w in $(windowsTitled "$1"); do
+        if windowViewable "$w"; then
+            echo "$w"
+            return 0
+        fi
+    done
+    return 1
+}
+
+# frameOf WINDOW: the child of the root that holds WINDOW, which is the
+# window manager's frame under one and WINDOW itself without.
+frameOf() {
+    local window=$1 parent root
+    root=$(xwininfo -root | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p')
+    while parent=$(xwininfo -tree -id "$window" 2>/dev/null |
+        sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p') &&
+        [ -n "$parent" ] && [ "$parent" != "$root" ]; do
+        window=$parent
+    done
+    echo "$window"
+}
+
+windowGone() { ! xwininfo -id "$1" >/dev/null 2>&1 || ! windowViewable "$1"; }
+
+# windowGeometry WINDOW: "X Y WIDTH HEIGHT" of its drawing area, X and Y
+# relative to the screen.
+windowGeometry() {
+    xwininfo -id "$1" 2>/dev/null | awk '
+        /Absolute upper-left X:/ { x = $NF }
+        /Absolute upper-left Y:/ { y = $NF }
+        /^ *Width:/ { w = $NF }
+        /^ *Height:/ { h = $NF }
+        END { if (w == "") exit 1; print x, y, w, h }'
+}
+
+# windowHasGeometry WINDOW "X Y WIDTH HEIGHT": "*" matches any value.
+windowHasGeometry() {
+    local have want i
+    read -r -a have <<<"$(windowGeometry "$1")"
+    read -r -a want <<<"$2"
+    [ "${#have[@]}" -eq 4 ] || return 1
+    for i in 0 1 2 3; do
+        [ "${want[$i]}" = "*" ] || [ "${want[$i]}" = "${have[$i]}" ] || return 1
+    done
+}
+
+expectGeometry() {
+    local window=$1 expected=$2
+    windowHasGeometry "$window" "$expected" ||
+        fail "window $window at '$(windowGeometry "$window")' (x y w h), expected '$expected'"
+}
+
+# waitForNotice: the startup notice, in NOTICE_WIN.
+waitForNotice() {
+    waitFor "$WAIT_SECONDS" "the notice '$NOTICE_CAPTION'" noticeShown
+    log "notice $NOTICE_WIN"
+}
+noticeShown() { NOTICE_WIN=$(viewableWindowTitled "$NOTICE_CAPTION"); }
+
+# waitForMainWindow: the viewer's window, in MAIN_WIN.
+waitForMainWindow() {
+    waitFor "$WAIT_SECONDS" "the window '$MAIN_TITLE'" mainWindowShown
+    log "main window $MAIN_WIN"
+}
+mainWindowShown() { MAIN_WIN=$(viewableWindowTitled "$MAIN_TITLE"); }
+
+# openViewer: starts the viewer, dismisses the notice with Return and waits
+# for the main window (MAIN_WIN).
+openViewer() {
+    startViewer
+    waitForNotice
+    pressKey "$NOTICE_WIN" Return
+    waitForMainWindow
+}
+
+# --- input -------------------------------------------------------------------
+
+# pressKey WINDOW KEY...: gives WINDOW the keyboard focus and types the keys
+# (xdotool names: Return, Escape, shift+f) through XTEST, as a user would.
+pressKey() {
+    local window=$1
+    shift
+    xdotool windowfocus "$window" 2>/dev/null
+    xdotool key --delay 50 "$@"
+}
+
+# politeClose WINDOW: a WM_DELETE_WINDOW request, as a close box sends.
+politeClose() {
+    "$CLOSE_WINDOW" "$1" || fail "could not send WM_DELETE_WINDOW to $1"
+}
+
+# drag X0 Y0 X1 Y1 [STEPS]: left-button drag in screen coordinates.
+drag() {
+    local x0=$1 y0=$2 x1=$3 y1=$4 steps=${5:-8} i
+    xdotool mousemove "$x0" "$y0" mousedown 1
+    for i in $(seq "$steps"); do
+        xdotool mousemove $((x0 + (x1 - x0) * i / steps)) $((y0 + (y1 - y0) * i / steps))
+        sleep 0.02
+    done
+    xdotool mouseup 1
+}
+
+# --- pictures ----------------------------------------------------------------
+
+# screenshot FILE: the whole screen as an image (format from FILE's suffix).
+screenshot() {
+    import -window root -depth 8 "$1"
+}
+
+# pixelColour X Y: the screen's colour at X, Y as RRGGBB (lower case hex).
+pixelColour() {
+    import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
+        sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | head -n 1 | tr 'A-F' 'a-f'
+}
+
+# regionChecksum X Y WIDTH HEIGHT: a checksum of the raw pixels of a screen
+# area; two frames differ when their checksums do.
+regionChecksum() {
+    import -window root -crop "$3x$4+$1+$2" -depth 8 rgb:- 2>/dev/null | md5sum | cut -d' ' -f1
+}
+
+# --- processor time -----------------------------------------------------------
+
+# cpuTicks PID: user plus system time of the process, in clock ticks
+# (getconf CLK_TCK of them a second).
+cpuTicks() {
+    # The command name in field 2 may hold blanks; count from after its ')'.
+    sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'
+}
+
+# cpuMilliseconds PID
+cpuMilliseconds() {
+    echo $(($(cpuTicks "$1") * 1000 / $(getconf CLK_TCK)))
+}

@@ -1,0 +1,24 @@
+#!/bin/bash
+# window_size.sh VIEWER SCREEN_WIDTH SCREEN_HEIGHT SIDE [openbox]: the window's
+# drawing area is SIDE x SIDE, and the window (with its frame, under openbox)
+# is at the top-left of the screen.
+. "$(dirname "$0")/lib.sh"
+screenWidth=$1 screenHeight=$2 side=$3 wm=${4:-}
+
+startXvfb "$screenWidth" "$screenHeight"
+[ "$wm" = openbox ] && startOpenbox
+openViewer
+
+if [ "$wm" = openbox ]; then
+    # The frame goes around the drawing area, so only the size is fixed.
+    expected="* * $side $side"
+else
+    expected="0 0 $side $side"
+fi
+waitFor 5 "the window to be '$expected'" windowHasGeometry "$MAIN_WIN" "$expected"
+sleep 1
+expectGeometry "$MAIN_WIN" "$expected"
+# At the top-left of the screen: the frame where there is one.
+expectGeometry "$(frameOf "$MAIN_WIN")" "0 0 * *"
+expectRunning
+pass "window '$(windowGeometry "$MAIN_WIN")' on a ${screenWidth}x${screenHeight} screen"
