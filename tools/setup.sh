@@ -4,7 +4,7 @@
 set -eu
 
 packages="cmake make g++ pkg-config
-  libsdl2-dev libsdl2-image-dev libx11-dev
+  libsdl2-dev libsdl2-image-dev libx11-dev libxdamage-dev
   libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   googletest libgtest-dev libbenchmark-dev
   xvfb xfonts-base xdotool x11-utils openbox imagemagick mesa-utils"

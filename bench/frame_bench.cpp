@@ -1,0 +1,319 @@
+// The cost of one frame on the recording layer's offscreen llvmpipe context
+// at 864 x 864: displayFrame against an empty frame (the same clear and
+// present, no model), and a breakdown of where the model's share goes.
+//
+// llvmpipe works behind the caller's back (it bins at draw time and
+// rasterises at the flush), so every iteration ends in glFinish: the time
+// measured is the time the frame really took.
+#include <GL/gl.h>
+#include <benchmark/benchmark.h>
+#include <windows.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/viewer_state.h"
+#include "app/window_proc.h"
+#include "model/model.h"
+#include "recording.h"
+#include "scene/frame.h"
+#include "scene/scene.h"
+
+namespace {
+
+// The window side of a 1080-line screen: 80 % of its height.
+const int frameSide = 864;
+
+HWND benchWindow = nullptr;
+GLuint modelList = 0;
+// One-off costs of start-up on this context, for the record: window creation
+// (context, scene set-up) and the first frame, which compiles the shaders.
+double createSeconds = 0.0;
+double firstFrameSeconds = 0.0;
+
+// The recording layer keeps every SwapBuffers call; forgetting them keeps
+// memory flat over millions of frames. Both sides of each ratio pay it.
+void endFrame(void) {
+    glFinish();
+    clearRecordedCalls();
+}
+
+// Seconds from mark to now; mark moves to now.
+double secondsSince(std::chrono::steady_clock::time_point& mark) {
+    std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+    double seconds = std::chrono::duration<double>(now - mark).count();
+    mark = now;
+    return seconds;
+}
+
+// The viewer's window on the recording layer, made as start-up makes it, so
+// the create handler has set the pixel format, made the context current and
+// set up the scene.
+bool openViewerWindow(void) {
+    recordingReset();
+    recordingSetScreenSize(1920, 1080);
+    viewer.windowWidth = frameSide;
+    viewer.windowHeight = frameSide;
+    WNDCLASSA windowClass = {};
+    windowClass.style = CS_VREDRAW | CS_HREDRAW | CS_OWNDC;
+    windowClass.lpfnWndProc = mainWindowProc;
+    windowClass.lpszClassName = "OpenGL";
+    RegisterClassA(&windowClass);
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    benchWindow = CreateWindowExA(0, "OpenGL", " soft by Quellmar", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
+                                  0, 0, frameSide, frameSide, nullptr, nullptr, nullptr, nullptr);
+    createSeconds = secondsSince(start);
+    if (viewer.glContext != nullptr) {
+        displayFrame();
+        endFrame();
+        firstFrameSeconds = secondsSince(start);
+    }
+    return benchWindow != nullptr && viewer.glContext != nullptr && recordingCurrentContext() != nullptr;
+}
+
+// ---- The two sides of the ratio ----
+
+void drawEmptyFrame(void) {
+    glClearColor(0.5f, 0.25f, 0.35f, 1.0f);
+    glDisable(GL_FOG);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glFlush();
+    SwapBuffers(viewer.windowDC);
+}
+
+void frameEmpty(benchmark::State& state) {
+    for (auto _ : state) {
+        drawEmptyFrame();
+        endFrame();
+    }
+}
+
+void frameFull(benchmark::State& state) {
+    for (auto _ : state) {
+        displayFrame();
+        endFrame();
+    }
+}
+
+// ---- Breakdown ----
+
+// glFinish with nothing pending: what waiting costs by itself.
+void finishOnly(benchmark::State& state) {
+    for (auto _ : state) {
+        endFrame();
+    }
+}
+
+// The whole frame into a 1 x 1 viewport: every call, every vertex lit,
+// transformed and clipped, but next to no pixels for the model. The clear
+// ignores the viewport and still fills the window.
+void frameTinyViewport(benchmark::State& state) {
+    glViewport(0, 0, 1, 1);
+    for (auto _ : state) {
+        displayFrame();
+        endFrame();
+    }
+    glViewport(0, 0, frameSide, frameSide);
+}
+
+// displayFrame's calls in its order, with the model either sent by drawModel
+// or replayed from a display list that holds the same calls; between the
+// steps, the time since the previous mark is added to the counters.
+struct FrameMarks {
+    double stateSeconds = 0;     // clear colour, clear, rotation, lights, matrices
+    double modelSeconds = 0;     // drawModel's calls (or glCallList)
+    double verticesSeconds = 0;  // glPopMatrix: the driver draws the queued vertices here
+    double flushSeconds = 0;     // restore, glFlush (rasterises), SwapBuffers, glFinish
+};
+
+void timedFrame(FrameMarks& marks, bool fromList) {
+    std::chrono::steady_clock::time_point mark = std::chrono::steady_clock::now();
+    if (viewer.fogEnabled != 0) {
+        glClearColor(0.5f, 0.25f, 0.25f, 1.0f);
+        glEnable(GL_FOG);
+    } else {
+        glClearColor(0.5f, 0.25f, 0.35f, 1.0f);
+        glDisable(GL_FOG);
+    }
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (viewer.rotating == 1) {
+        applyRotationIncrement();
+    }
+    if (viewer.wireframe != 0) {
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    }
+    glEnable(GL_LIGHTING);
+    for (int i = 0; i < 6; ++i) {
+        glLightfv(GL_LIGHT1 + i, GL_POSITION, lightPositions[i]);
+        if (i == 1) {
+            glEnable(GL_LIGHT2);
+        }
+    }
+    glEnable(GL_DEPTH_TEST);
+    glPushMatrix();
+    glMultMatrixf(viewer.rotationMatrix);
+    marks.stateSeconds += secondsSince(mark);
+
+    if (fromList) {
+        glCallList(modelList);
+    } else {
+        drawModel();
+    }
+    marks.modelSeconds += secondsSince(mark);
+
+    glPopMatrix();
+    marks.verticesSeconds += secondsSince(mark);
+
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glFlush();
+    SwapBuffers(viewer.windowDC);
+    endFrame();
+    marks.flushSeconds += secondsSince(mark);
+}
+
+void reportMarks(benchmark::State& state, const FrameMarks& marks) {
+    const benchmark::Counter::Flags perFrame = benchmark::Counter::kAvgIterations;
+    // Microseconds per frame, so the counters read like the times.
+    state.counters["state_us"] = benchmark::Counter(marks.stateSeconds * 1e6, perFrame);
+    state.counters["model_us"] = benchmark::Counter(marks.modelSeconds * 1e6, perFrame);
+    state.counters["vertices_us"] = benchmark::Counter(marks.verticesSeconds * 1e6, perFrame);
+    state.counters["flush_us"] = benchmark::Counter(marks.flushSeconds * 1e6, perFrame);
+}
+
+// args: {viewport side, model from a display list}
+void frameMarked(benchmark::State& state) {
+    const int side = (int)state.range(0);
+    const bool fromList = state.range(1) != 0;
+    glViewport(0, 0, side, side);
+    FrameMarks marks;
+    for (auto _ : state) {
+        timedFrame(marks, fromList);
+    }
+    glViewport(0, 0, frameSide, frameSide);
+    reportMarks(state, marks);
+}
+
+// The model alone, unlit, into a 1 x 1 viewport: the 8064 calls with the
+// cheapest vertex work the pipeline has.
+void modelUnlitTinyViewport(benchmark::State& state) {
+    glViewport(0, 0, 1, 1);
+    for (auto _ : state) {
+        drawModel();
+        endFrame();
+    }
+    glViewport(0, 0, frameSide, frameSide);
+}
+
+// The two switches the user has, for the record.
+void frameFog(benchmark::State& state) {
+    viewer.fogEnabled = 1;
+    for (auto _ : state) {
+        displayFrame();
+        endFrame();
+    }
+    viewer.fogEnabled = 0;
+}
+
+void frameOutline(benchmark::State& state) {
+    viewer.wireframe = 1;
+    for (auto _ : state) {
+        displayFrame();
+        endFrame();
+    }
+    viewer.wireframe = 0;
+}
+
+// Share of the window's pixels that differ from the clear colour after one
+// frame: how much of the frame the model covers.
+double modelCoverage(void) {
+    displayFrame();
+    glFinish();
+    clearRecordedCalls();
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels = recordingReadPixels(&width, &height);
+    if (width == 0 || height == 0) {
+        return 0.0;
+    }
+    const std::uint8_t background[3] = {128, 64, 89};
+    std::size_t covered = 0;
+    for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
+        int difference = 0;
+        for (int c = 0; c < 3; ++c) {
+            int d = (int)pixels[i + c] - (int)background[c];
+            difference += d < 0 ? -d : d;
+        }
+        if (difference > 3) {
+            ++covered;
+        }
+    }
+    return (double)covered / ((double)width * (double)height);
+}
+
+std::string glString(GLenum name) {
+    const GLubyte* text = glGetString(name);
+    return text != nullptr ? std::string(reinterpret_cast<const char*>(text)) : std::string("?");
+}
+
+}  // namespace
+
+BENCHMARK(frameEmpty)->Unit(benchmark::kMicrosecond);
+BENCHMARK(frameFull)->Unit(benchmark::kMicrosecond);
+BENCHMARK(finishOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(frameTinyViewport)->Unit(benchmark::kMicrosecond);
+BENCHMARK(frameMarked)
+    ->Unit(benchmark::kMicrosecond)
+    ->ArgNames({"side", "list"})
+    ->Args({frameSide, 0})
+    ->Args({1, 0})
+    ->Args({1, 1});
+BENCHMARK(modelUnlitTinyViewport)->Unit(benchmark::kMicrosecond);
+BENCHMARK(frameFog)->Unit(benchmark::kMicrosecond);
+BENCHMARK(frameOutline)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    if (!openViewerWindow()) {
+        std::fprintf(stderr, "frame_bench: no window with a rendering context on the recording layer\n");
+        return 1;
+    }
+    int width = 0;
+    int height = 0;
+    recordingReadPixels(&width, &height);
+    modelList = glGenLists(1);
+    glNewList(modelList, GL_COMPILE);
+    drawModel();
+    glEndList();
+
+    benchmark::AddCustomContext("gl_renderer", glString(GL_RENDERER));
+    benchmark::AddCustomContext("gl_version", glString(GL_VERSION));
+    benchmark::AddCustomContext("framebuffer", std::to_string(width) + "x" + std::to_string(height));
+    // The recording layer chooses llvmpipe's thread count; 0 rasterises on the
+    // calling thread, so processor time and wall time agree.
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    benchmark::AddCustomContext("lp_num_threads", threads != nullptr ? threads : "default");
+    char oneOff[64];
+    std::snprintf(oneOff, sizeof oneOff, "%.1f ms", createSeconds * 1e3);
+    benchmark::AddCustomContext("create_window", oneOff);
+    std::snprintf(oneOff, sizeof oneOff, "%.1f ms", firstFrameSeconds * 1e3);
+    benchmark::AddCustomContext("first_frame", oneOff);
+    char coverage[32];
+    std::snprintf(coverage, sizeof coverage, "%.1f %%", 100.0 * modelCoverage());
+    benchmark::AddCustomContext("model_coverage", coverage);
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    glDeleteLists(modelList, 1);
+    DestroyWindow(benchWindow);
+    return 0;
+}

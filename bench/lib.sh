@@ -1,0 +1,177 @@
+# Shared parts of the benchmark scripts, sourced by each:
+#
+#   . "$(dirname "$0")/lib.sh"
+#
+# A private Xvfb on a free display (-displayfd) and a scratch folder; the
+# EXIT trap ends every process the script started, by its id, and removes the
+# folder, on success and failure alike.
+
+set -u
+
+BENCH_DIR=$(mktemp -d -t viewer-bench.XXXXXX)
+XVFB_PID=""
+WATCH_PID=""
+# Processes started by the script, ended by the trap if still running.
+STARTED_PIDS=()
+
+log() { echo "[$(date +%T.%3N)] $*" >&2; }
+
+fail() {
+    log "FAIL: $*"
+    exit 1
+}
+
+# True while the process exists and has not exited (a zombie does not count).
+processRunning() {
+    local pid=$1 state
+    [ -r "/proc/$pid/stat" ] || return 1
+    state=$(sed 's/^.*) //' "/proc/$pid/stat" 2>/dev/null | cut -d' ' -f1)
+    [ -n "$state" ] || return 1
+    [ "$state" != Z ] && [ "$state" != X ]
+}
+
+stopProcess() {
+    local pid=$1
+    [ -n "$pid" ] || return 0
+    kill -0 "$pid" 2>/dev/null || return 0
+    kill -TERM "$pid" 2>/dev/null
+    for _ in $(seq 30); do
+        processRunning "$pid" || break
+        sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    return 0
+}
+
+benchCleanup() {
+    local status=$? pid
+    for pid in "${STARTED_PIDS[@]}"; do
+        stopProcess "$pid"
+    done
+    stopProcess "$WATCH_PID"
+    stopProcess "$XVFB_PID"
+    if [ "$status" -ne 0 ] && [ -s "$WATCH_LOG" ]; then
+        log "frame_watch's log, last lines:"
+        tail -n 15 "$WATCH_LOG" | sed 's/^/    /' >&2
+    fi
+    rm -rf "$BENCH_DIR"
+    exit "$status"
+}
+trap benchCleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# waitFor SECONDS DESCRIPTION COMMAND...: runs COMMAND every 20 ms until it
+# succeeds; fails when the deadline passes first.
+waitFor() {
+    local seconds=$1 what=$2
+    shift 2
+    local deadline=$((SECONDS + seconds))
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "timed out after ${seconds}s waiting for $what"
+        sleep 0.02
+    done
+}
+
+# startXvfb WIDTH HEIGHT: a private server, which becomes DISPLAY.
+startXvfb() {
+    local width=$1 height=$2
+    : >"$BENCH_DIR/display"
+    Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp -noreset \
+        3>"$BENCH_DIR/display" >"$BENCH_DIR/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    local deadline=$((SECONDS + 10))
+    until grep -q '^[0-9]' "$BENCH_DIR/display"; do
+        processRunning "$XVFB_PID" || fail "Xvfb did not start: $(tail -n 3 "$BENCH_DIR/xvfb.log")"
+        [ "$SECONDS" -lt "$deadline" ] || fail "Xvfb did not report a display"
+        sleep 0.05
+    done
+    DISPLAY=":$(head -n 1 "$BENCH_DIR/display")"
+    export DISPLAY
+}
+
+# ---- frame_watch: frames presented, seen from the X server ----------------
+
+WATCH_LOG="$BENCH_DIR/watch.log"
+
+# startWatch WATCHER: runs the DAMAGE watcher on DISPLAY, logging to WATCH_LOG.
+startWatch() {
+    "$1" >"$WATCH_LOG" 2>"$BENCH_DIR/watch.stderr" &
+    WATCH_PID=$!
+    waitFor 10 "frame_watch to start" grep -q '^ready ' "$WATCH_LOG"
+}
+
+# mappedWindowNamed NAME [AFTER]: the id of the last window mapped with
+# exactly that title (after the AFTER-th line of the log).
+mappedWindowNamed() {
+    local name=$1 after=${2:-0}
+    tail -n +$((after + 1)) "$WATCH_LOG" | awk -v name="$name" '
+        $1 == "map" { id = $2; line = $0; sub(/^map [^ ]+ [^ ]+ [^ ]+ [^ ]+ /, "", line)
+                      if (line == name) found = id }
+        END { if (found == "") exit 1; print found }'
+}
+
+# watchTime EVENT WINDOW [AFTER]: the time of the window's first EVENT line
+# (after the AFTER-th line of the log: window ids come back after a client
+# has gone).
+watchTime() {
+    tail -n +$((${3:-0} + 1)) "$WATCH_LOG" | awk -v event="$1" -v id="$2" '
+        $1 == event && $2 == id { print $3; found = 1; exit }
+        END { if (!found) exit 1 }'
+}
+
+hasWatchEvent() { watchTime "$@" >/dev/null; }
+
+watchLines() { wc -l <"$WATCH_LOG"; }
+
+# frameCount WINDOW: asks the watcher for its counts and prints the window's
+# frames so far (window-fulls of damaged area) and the time of the count.
+frameCount() {
+    local window=$1 before
+    before=$(grep -c "^count $window " "$WATCH_LOG")
+    kill -USR1 "$WATCH_PID"
+    waitFor 10 "frame_watch to count" countArrived "$window" "$before"
+    grep "^count $window " "$WATCH_LOG" | tail -n 1 | awk '{ print $3, $5 }'
+}
+countArrived() { [ "$(grep -c "^count $1 " "$WATCH_LOG")" -gt "$2" ]; }
+
+# ---- processes -------------------------------------------------------------
+
+# cpuTicks PID: user plus system time of the process and all its threads, in
+# clock ticks (getconf CLK_TCK a second).
+cpuTicks() {
+    # The command name in field 2 may hold blanks; count from after its ')'.
+    sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'
+}
+
+# runNanoseconds PID: time on a processor of all its threads, in ns, from the
+# scheduler's statistics (a finer clock than the ticks).
+runNanoseconds() {
+    cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ sum += $1 } END { printf "%.0f\n", sum }'
+}
+
+# mainThreadNanoseconds PID: the same for the process's first thread alone.
+mainThreadNanoseconds() {
+    awk '{ print $1 }' "/proc/$1/task/$1/schedstat" 2>/dev/null || echo 0
+}
+
+# peakKilobytes PID: the peak resident set size (VmHWM).
+peakKilobytes() {
+    awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"
+}
+
+# ---- arithmetic ------------------------------------------------------------
+
+# median VALUE...: the median of the numbers (mean of the middle two if even).
+median() {
+    printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 }
+        END { if (NR == 0) exit 1
+              if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+# calc EXPRESSION: floating-point arithmetic through awk.
+calc() { awk "BEGIN { print $* }"; }
+
+# fmt FORMAT VALUE: printf with a number computed elsewhere.
+fmt() { awk -v f="$1" -v v="$2" 'BEGIN { printf f, v }'; }
