@@ -92,8 +92,8 @@ pass() {
 processRunning() {
     local pid=$1 state
     [ -r "/proc/$pid/stat" ] || return 1
-    state=$(sed 's/^.*) //' "/proc/$pid/stat" | cut -d' ' -f1)
-    [ "$state" != Z ] && [ "$state" != X ]
+    state=$(sed 's/^.*) //' "/proc/$pid/stat" 2>/dev/null | cut -d' ' -f1)
+    [ -n "$state" ] && [ "$state" != Z ] && [ "$state" != X ]
 }
 
 # waitFor SECONDS DESCRIPTION COMMAND...: runs COMMAND every 0.1 s until it
@@ -367,4 +367,153 @@ cpuTicks() {
 # cpuMilliseconds PID
 cpuMilliseconds() {
     echo $(($(cpuTicks "$1") * 1000 / $(getconf CLK_TCK)))
+}
+
+# --- the viewer's picture -------------------------------------------------------
+
+# The window's background without and with fog, as pixelColour prints them.
+# shellcheck disable=SC2034  # used by the test scripts
+BACKGROUND=804059
+# shellcheck disable=SC2034
+FOG_BACKGROUND=804040
+
+# windowArea: reads MAIN_WIN's drawing area on the screen into WIN_X, WIN_Y,
+# WIN_W and WIN_H, and its middle into WIN_CX and WIN_CY. Call it in the
+# script itself once the window is there: a subshell's values are lost.
+WIN_X="" WIN_Y="" WIN_W="" WIN_H="" WIN_CX="" WIN_CY=""
+# shellcheck disable=SC2034  # WIN_CX and WIN_CY are for the test scripts
+windowArea() {
+    [ -n "$WIN_W" ] && return 0
+    read -r WIN_X WIN_Y WIN_W WIN_H <<<"$(windowGeometry "$MAIN_WIN")"
+    [ -n "$WIN_H" ] || fail "no geometry for window $MAIN_WIN"
+    WIN_CX=$((WIN_X + WIN_W / 2)) WIN_CY=$((WIN_Y + WIN_H / 2))
+}
+
+# grabWindow FORMAT: MAIN_WIN's pixels on stdout (FORMAT: rgb, miff, png...).
+grabWindow() {
+    windowArea
+    import -window root -crop "${WIN_W}x${WIN_H}+${WIN_X}+${WIN_Y}" -depth 8 "$1:-" 2>/dev/null
+}
+
+# cornerColours: the colours of MAIN_WIN's four corner pixels, on one line.
+cornerColours() {
+    windowArea
+    local r=$((WIN_W - 1)) b=$((WIN_H - 1))
+    grabWindow miff | convert - \
+        -format "%[hex:u.p{0,0}] %[hex:u.p{$r,0}] %[hex:u.p{0,$b}] %[hex:u.p{$r,$b}]" info: |
+        tr 'A-F' 'a-f'
+}
+
+# cornersAre COLOUR: true when all four corners show COLOUR (RRGGBB); the
+# colours seen are left in CORNERS.
+CORNERS=""
+cornersAre() {
+    CORNERS=$(cornerColours)
+    [ "$CORNERS" = "$1 $1 $1 $1" ]
+}
+
+# waitForBackground COLOUR: until the corners show COLOUR, which is the
+# background as long as the solid stays clear of them.
+waitForBackground() {
+    local deadline=$((SECONDS + WAIT_SECONDS))
+    until cornersAre "$1"; do
+        [ "$SECONDS" -lt "$deadline" ] ||
+            fail "background not #$1 after ${WAIT_SECONDS}s: corners $CORNERS"
+        sleep 0.1
+    done
+}
+
+# coverage COLOUR: the share (0 to 1) of MAIN_WIN's pixels that are not COLOUR.
+coverage() {
+    grabWindow miff | convert - -fill white +opaque "#$1" -fill black -opaque "#$1" \
+        -format '%[fx:mean]' info:
+}
+
+# pictureChecksum: a checksum of MAIN_WIN's pixels.
+pictureChecksum() { grabWindow rgb | md5sum | cut -d' ' -f1; }
+
+# PICTURE: the checksum the last of the waits below saw.
+PICTURE=""
+
+pictureDiffers() {
+    PICTURE=$(pictureChecksum)
+    [ "$PICTURE" != "$1" ]
+}
+
+# waitForPictureChange SUM [WHAT]: until the picture's checksum is not SUM.
+waitForPictureChange() {
+    waitFor "$WAIT_SECONDS" "${2:-the picture to change}" pictureDiffers "$1"
+}
+
+# pictureStill: the picture is the same twice, a second apart.
+pictureStill() {
+    local first
+    first=$(pictureChecksum)
+    sleep 1
+    PICTURE=$(pictureChecksum)
+    [ "$PICTURE" = "$first" ]
+}
+
+# shellcheck disable=SC2120  # the argument is optional
+# waitForStill [WHAT]: until nothing is drawn for a second; PICTURE is then
+# the still picture.
+waitForStill() {
+    waitFor "$WAIT_SECONDS" "${1:-the picture to stand still}" pictureStill
+}
+
+# expectSpinning [ROUNDS]: the picture changes ROUNDS times (4 unless told)
+# in a row, half a second or more apart, so frames go on being drawn. Each
+# change may take a few seconds on a loaded machine, but a single late frame
+# cannot pass for a spin.
+expectSpinning() {
+    local rounds=${1:-4} i last
+    last=$(pictureChecksum)
+    for i in $(seq "$rounds"); do
+        sleep 0.5
+        waitFor 5 "change $i of $rounds of a spinning picture" pictureDiffers "$last"
+        last=$PICTURE
+    done
+}
+
+# expectIdle SECONDS MAX_TICKS: the viewer uses at most MAX_TICKS clock ticks
+# of processor time over SECONDS.
+expectIdle() {
+    local seconds=$1 most=$2 before used
+    before=$(cpuTicks "$VIEWER_PID")
+    sleep "$seconds"
+    expectRunning
+    used=$(($(cpuTicks "$VIEWER_PID") - before))
+    [ "$used" -le "$most" ] ||
+        fail "the viewer used $used ticks (of $(getconf CLK_TCK) a second) over ${seconds}s, at most $most allowed"
+    log "idle: $used ticks over ${seconds}s"
+}
+
+# --- more input -------------------------------------------------------------------
+
+# click X Y: left-button press and release at one pixel, no motion between.
+click() {
+    xdotool mousemove "$1" "$2" mousedown 1 mouseup 1
+}
+
+# typeKeys DELAY_MS WINDOW KEY...: as pressKey, DELAY_MS between the keys.
+typeKeys() {
+    local delay=$1 window=$2
+    shift 2
+    xdotool windowfocus "$window" 2>/dev/null
+    xdotool key --delay "$delay" "$@"
+}
+
+# escapeQuitsWithin MILLISECONDS: Escape ends the viewer with status 0 within
+# that time of the key.
+escapeQuitsWithin() {
+    local limit=$1 start
+    start=$(date +%s%3N)
+    pressKey "$MAIN_WIN" Escape
+    while processRunning "$VIEWER_PID"; do
+        [ $(($(date +%s%3N) - start)) -le "$limit" ] ||
+            fail "the viewer still runs $limit ms after Escape"
+        sleep 0.02
+    done
+    log "exited $(($(date +%s%3N) - start)) ms after Escape"
+    expectExitStatus 0
 }

@@ -1,0 +1,35 @@
+#!/bin/bash
+# 1,000 key presses while spinning, 501 'f' and 499 'p': every one handled,
+# so fog and outline mode both end on; then Escape ends the viewer at once.
+. "$(dirname "$0")/lib.sh"
+
+startXvfb 1920 1080
+openViewer
+windowArea
+waitForBackground "$BACKGROUND"
+cx=$WIN_CX cy=$WIN_CY
+
+read -r -a keys <<<"$(yes 'f p' | head -n 499 | tr '\n' ' ') f f"
+[ "${#keys[@]}" -eq 1000 ] || fail "built ${#keys[@]} keys"
+typeKeys 2 "$MAIN_WIN" "${keys[@]}"
+expectSpinning 2
+
+# The click comes after every key, so once the picture stands still all of
+# them have been handled.
+click "$cx" "$cy"
+waitForStill
+cornersAre "$FOG_BACKGROUND" || fail "fog is off after 501 'f': corners $CORNERS"
+
+# Outline mode is on when the same view drawn filled covers more pixels.
+outline=$(coverage "$FOG_BACKGROUND")
+held=$PICTURE
+pressKey "$MAIN_WIN" p
+waitForPictureChange "$held" "'p' to redraw the stopped solid"
+waitForStill
+filled=$(coverage "$FOG_BACKGROUND")
+awk -v o="$outline" -v f="$filled" 'BEGIN { exit !(o > 0 && o < f) }' ||
+    fail "outline mode is off after 499 'p': $outline of the window before 'p', $filled after"
+log "covered: $outline in outline, $filled filled"
+
+escapeQuitsWithin 1000
+pass "1,000 f/p presses were all handled"
