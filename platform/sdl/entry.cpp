@@ -1,0 +1,43 @@
+// Process start-up: SDL's video subsystem, then WinMain, whose result is the
+// exit status. The command line has no effect. Nothing else lives in this
+// file, so a test program with its own main never links it.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/sdl/internal.h"
+
+namespace {
+
+// The instance handle is only ever compared and passed back to us.
+struct InstanceRecord {
+    int unused;
+};
+InstanceRecord instance = {0};
+
+const char* programName(const char* path) {
+    if (path == nullptr || *path == '\0') {
+        return "viewer";
+    }
+    const char* slash = std::strrchr(path, '/');
+    return slash != nullptr ? slash + 1 : path;
+}
+
+}  // namespace
+
+int main(int, char** argv) {
+    if (startSdlVideo() == 0) {
+        const char* name = std::getenv("DISPLAY");
+        if (name == nullptr || *name == '\0') {
+            std::fprintf(stderr, "%s: cannot open the display: DISPLAY is not set (%s)\n", programName(argv[0]),
+                         SDL_GetError());
+        } else {
+            std::fprintf(stderr, "%s: cannot open the display %s: %s\n", programName(argv[0]), name, SDL_GetError());
+        }
+        return 1;
+    }
+    static char commandLine[] = "";
+    int status = WinMain(reinterpret_cast<HINSTANCE>(&instance), nullptr, commandLine, SW_SHOWDEFAULT);
+    SDL_Quit();
+    return status;
+}

@@ -1,0 +1,118 @@
+// Internals shared by the files of the SDL layer. Handles given out through
+// windows.h are pointers to the records below; records are never freed, so a
+// stale handle is recognised (it is marked destroyed) rather than reused.
+#pragma once
+
+#include <windows.h>
+
+#include <SDL.h>
+
+#include <string>
+#include <vector>
+
+struct WindowRecord;
+
+// The window's own device context (every window behaves as CS_OWNDC).
+struct DeviceContextRecord {
+    WindowRecord* window;
+    HPALETTE palette;
+};
+
+struct WindowRecord {
+    WNDPROC proc;
+    std::string title;
+    DWORD style;
+    HICON icon;
+    HCURSOR cursor;
+    // Drawing area: position on the screen and size, as last set or reported.
+    int x;
+    int y;
+    int width;
+    int height;
+    int visible;
+    int minimized;
+    int maximized;
+    int sizeSent;     // the first show has delivered WM_SIZE
+    int inSizeMessage;  // SetWindowPos is delivering WM_SIZE
+    int invalid;      // the image needs painting
+    int destroying;
+    int destroyed;
+    int pixelFormat;  // 1-based; 0 while none is set
+    SDL_Window* sdlWindow;
+    Uint32 sdlWindowId;
+    unsigned long xWindow;
+    void* sdlDisplay;  // SDL's own X connection, which owns the window
+    int crossingMuted;  // SDL's window hears no EnterNotify while captured
+    long sdlEventMask;  // what SDL selected on the window before
+    double lastPresent;  // seconds on the steady clock; 0 before the first frame
+    double refreshPeriod;
+    DeviceContextRecord dc;
+};
+
+struct IconRecord {
+    SDL_Surface* surface;
+    SDL_Cursor* cursor;
+};
+
+// ---- windows (window.cpp) ----
+WindowRecord* findWindow(HWND hwnd);
+WindowRecord* findWindowOfDC(HDC dc);
+WindowRecord* findWindowOfSdl(Uint32 sdlWindowId);
+HWND handleOf(WindowRecord* window);
+// The first window still alive: where the close request of a signal goes.
+WindowRecord* mainWindow(void);
+WindowRecord* captureWindow(void);
+const std::vector<WindowRecord*>& allWindows(void);
+LRESULT sendMessage(WindowRecord* window, UINT message, WPARAM wParam, LPARAM lParam);
+// Creates the SDL window on first need, with the visual of the pixel format
+// set (or the default one); 0 when it cannot be created.
+int ensureSdlWindow(WindowRecord* window);
+// Recreates an existing SDL window with the visual of a newly set format.
+int recreateSdlWindow(WindowRecord* window);
+
+// ---- the queue (queue.cpp) ----
+void postMessage(WindowRecord* window, UINT message, WPARAM wParam, LPARAM lParam);
+void dropMessagesOf(WindowRecord* window);
+// Moves everything SDL has waiting into the queue; never blocks.
+void pumpSdlEvents(void);
+
+// ---- X11 and GLX (glx.cpp, context.cpp) ----
+// Our own connection to the display, for GLX; null when it cannot be opened.
+void* glxDisplay(void);
+// The X visual id of a 1-based pixel format, 0 if there is no such format.
+unsigned long formatVisualId(int format);
+// Hands everything SDL asked of the server to it, so the window's id is
+// valid on our own connection.
+void syncSdlDisplay(SDL_Window* window);
+// Gives the keyboard focus to a viewable window (no window manager does it
+// for us when there is none); 1 when it was given, errors are swallowed.
+int focusXWindow(unsigned long xWindow);
+// Errors of Xlib calls between these two go to the trap rather than ending
+// the process; the end returns the first error code, 0 if none.
+void beginXErrorTrap(void);
+int endXErrorTrap(void);
+// Keeps SDL's capture grab for as long as SDL says the window is captured.
+// SDL's EnterNotify handler drops the pointer grab on every EnterNotify, and
+// the grab's own activation from outside the window sends one, after which
+// X sends nothing more from outside. So while captured, SDL's window hears
+// no EnterNotify; the grab is taken again when the capture begins and when
+// `grabMayBeLost` (SDL drops it on focus changes too); once the capture
+// ends, SDL's own selection comes back. (LeaveNotify stays: the one that
+// ends the grab outside keeps SDL's idea of the mouse right.)
+void holdCaptureGrab(WindowRecord* window, int captured, int grabMayBeLost);
+// The visual id a created X window really has; 0 on failure.
+unsigned long visualOfXWindow(unsigned long xWindow);
+// Unbinds the current context if it draws to this window (before the window goes).
+void releaseContextOf(WindowRecord* window);
+
+// ---- start-up (startup.cpp) ----
+// SDL's video subsystem with the hints the layer relies on; 0 on failure,
+// with SDL_GetError() saying why.
+int startSdlVideo(void);
+
+// ---- time and frame pacing (context.cpp) ----
+double steadySeconds(void);
+// When a frame that came back from the swap at `now` is to be shown, given
+// when the previous one was shown (0 for none) and the refresh period: at
+// once when the driver held it, else at the next refresh tick.
+double presentationTime(double lastPresent, double now, double period);

@@ -1,0 +1,466 @@
+// The SDL layer's own checks: the rule of ChoosePixelFormat and the frame
+// pacing on made-up inputs, then the calls themselves on a private Xvfb with
+// the real Mesa GLX (sent messages, the queue, pixel formats and contexts).
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/sdl/internal.h"
+#include "platform/sdl/pixel_format.h"
+
+namespace {
+
+// ---- ChoosePixelFormat's rule ----
+
+PixelFormat format(DWORD flags, int colour, int alpha, int depth, int stencil = 0, int slow = 0,
+                   BYTE type = PFD_TYPE_RGBA) {
+    PixelFormat f = {};
+    f.description.nSize = sizeof(PIXELFORMATDESCRIPTOR);
+    f.description.nVersion = 1;
+    f.description.dwFlags = flags;
+    f.description.iPixelType = type;
+    f.description.cColorBits = (BYTE)colour;
+    f.description.cAlphaBits = (BYTE)alpha;
+    f.description.cDepthBits = (BYTE)depth;
+    f.description.cStencilBits = (BYTE)stencil;
+    f.slow = slow;
+    return f;
+}
+
+const DWORD gl = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL;
+const DWORD glDouble = gl | PFD_DOUBLEBUFFER;
+
+PIXELFORMATDESCRIPTOR request(DWORD flags, int colour, int depth, int alpha = 0, BYTE type = PFD_TYPE_RGBA) {
+    PIXELFORMATDESCRIPTOR r = {};
+    r.nSize = sizeof(PIXELFORMATDESCRIPTOR);
+    r.nVersion = 1;
+    r.dwFlags = flags;
+    r.iPixelType = type;
+    r.cColorBits = (BYTE)colour;
+    r.cAlphaBits = (BYTE)alpha;
+    r.cDepthBits = (BYTE)depth;
+    return r;
+}
+
+struct ChoiceCase {
+    const char* what;
+    std::vector<PixelFormat> formats;
+    PIXELFORMATDESCRIPTOR request;
+    int expected;
+};
+
+TEST(ClosestPixelFormat, FollowsTheRulesInOrder) {
+    const ChoiceCase cases[] = {
+        {"the program's request: double, 8 colour bits, 16 depth bits, no alpha",
+         {format(gl, 24, 0, 16), format(glDouble, 24, 0, 0), format(glDouble, 24, 8, 16), format(glDouble, 24, 0, 24),
+          format(glDouble, 24, 0, 16), format(glDouble, 24, 0, 16, 8)},
+         request(glDouble, 8, 16), 5},
+        {"a depth that holds the request beats a closer one that does not",
+         {format(glDouble, 24, 0, 8), format(glDouble, 24, 0, 32)}, request(glDouble, 24, 16), 2},
+        {"colour: the smallest depth that holds 8 bits", {format(glDouble, 24, 0, 16), format(glDouble, 16, 0, 16)},
+         request(glDouble, 8, 16), 2},
+        {"colour: the deepest when none holds the request", {format(glDouble, 16, 0, 16), format(glDouble, 24, 0, 16)},
+         request(glDouble, 32, 16), 2},
+        {"double buffering outranks depth", {format(gl, 24, 0, 16), format(glDouble, 24, 0, 0)},
+         request(glDouble, 24, 16), 2},
+        {"single buffering asked for is preferred too", {format(glDouble, 24, 0, 16), format(gl, 24, 0, 16)},
+         request(gl, 24, 16), 2},
+        {"PFD_DOUBLEBUFFER_DONTCARE lets depth decide", {format(glDouble, 24, 0, 0), format(gl, 24, 0, 16)},
+         request(gl | PFD_DOUBLEBUFFER_DONTCARE, 24, 16), 2},
+        {"PFD_DEPTH_DONTCARE lets the next rule decide", {format(glDouble, 24, 0, 16, 8), format(glDouble, 24, 0, 0)},
+         request(glDouble | PFD_DEPTH_DONTCARE, 24, 16), 2},
+        {"alpha asked for", {format(glDouble, 24, 0, 16), format(glDouble, 24, 8, 16)}, request(glDouble, 24, 16, 8),
+         2},
+        {"a caveat breaks a tie", {format(glDouble, 24, 0, 16, 0, 1), format(glDouble, 24, 0, 16)},
+         request(glDouble, 24, 16), 2},
+        {"the lowest index breaks the rest", {format(glDouble, 24, 0, 16), format(glDouble, 24, 0, 16)},
+         request(glDouble, 24, 16), 1},
+        {"no format that draws OpenGL", {format(PFD_DRAW_TO_WINDOW | PFD_DOUBLEBUFFER, 24, 0, 16)},
+         request(glDouble, 8, 16), 0},
+        {"GDI drawing is required when asked", {format(glDouble, 24, 0, 16)}, request(glDouble | PFD_SUPPORT_GDI, 8, 16),
+         0},
+        {"the pixel type must match", {format(glDouble, 24, 0, 16)}, request(glDouble, 8, 16, 0, PFD_TYPE_COLORINDEX),
+         0},
+        {"no formats at all", {}, request(glDouble, 8, 16), 0},
+    };
+    for (const ChoiceCase& c : cases) {
+        EXPECT_EQ(closestPixelFormat(c.formats, c.request), c.expected) << c.what;
+    }
+}
+
+// ---- frame pacing ----
+
+const double period = 1.0 / 60.0;
+
+TEST(FramePacing, HoldsOnlyFramesTheDriverDidNotHold) {
+    struct Case {
+        const char* what;
+        double last, now, expected;
+    };
+    const Case cases[] = {
+        {"the first frame", 0.0, 5.0, 5.0},
+        {"back at once", 5.0, 5.002, 5.0 + period},
+        {"back a refresh later", 5.0, 5.0 + period, 5.0 + period},
+        {"back a little early, as a synced swap jitters", 5.0, 5.0 + 0.8 * period, 5.0 + 0.8 * period},
+        {"late", 5.0, 5.0 + 2.5 * period, 5.0 + 2.5 * period},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(presentationTime(c.last, c.now, period), c.expected, 1e-9) << c.what;
+    }
+}
+
+// Runs `frames` frames of a loop that renders for `render` seconds and then
+// swaps; a syncing driver returns from the swap at the next vertical blank
+// (plus `jitter`, alternating in sign), one that cannot returns at once.
+// Gives the mean time between presented frames.
+double meanFramePeriod(int syncing, double render, double jitter, int frames) {
+    double clock = 1.0;
+    double last = 0.0;
+    double first = 0.0;
+    for (int i = 0; i < frames; ++i) {
+        clock += render;
+        double back = clock + 0.0002;
+        if (syncing != 0) {
+            back = std::ceil(clock / period) * period + (i % 2 == 0 ? jitter : -jitter);
+            back = std::max(back, clock);
+        }
+        double present = presentationTime(last, back, period);
+        clock = std::max(back, present);
+        if (i == 0) {
+            first = present;
+        }
+        last = present;
+    }
+    return (last - first) / (frames - 1);
+}
+
+TEST(FramePacing, EveryDriverEndsAtTheRefreshRate) {
+    struct Case {
+        const char* what;
+        int syncing;
+        double render, jitter;
+    };
+    const Case cases[] = {
+        {"no sync, a cheap frame", 0, 0.001, 0.0},
+        {"no sync, a frame of half a period", 0, 0.5 * period, 0.0},
+        {"vertical sync, a cheap frame", 1, 0.001, 0.0},
+        {"vertical sync with jitter", 1, 0.001, 0.0005},
+        {"vertical sync, a frame of most of a period", 1, 0.7 * period, 0.0003},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(meanFramePeriod(c.syncing, c.render, c.jitter, 240), period, 0.02 * period) << c.what;
+    }
+}
+
+// ---- the calls, on a private X server ----
+
+struct Server {
+    pid_t pid = 0;
+    std::string error;
+};
+
+// Xvfb on the first free display, which becomes DISPLAY.
+Server startXvfb(void) {
+    Server server;
+    int fds[2];
+    if (pipe(fds) != 0) {
+        server.error = "pipe failed";
+        return server;
+    }
+    server.pid = fork();
+    if (server.pid == 0) {
+        close(fds[0]);
+        std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+               "-noreset", (char*)nullptr);
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    pollfd wait = {fds[0], POLLIN, 0};
+    char c = 0;
+    while (poll(&wait, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') {
+        number += c;
+    }
+    close(fds[0]);
+    if (number.empty()) {
+        server.error = "Xvfb reported no display";
+        return server;
+    }
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    return server;
+}
+
+struct Delivered {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+std::vector<Delivered> delivered;
+// What the window procedure does besides recording; per test.
+LRESULT (*reaction)(HWND, UINT, WPARAM, LPARAM) = nullptr;
+
+LRESULT CALLBACK recordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    delivered.push_back({message, wParam, lParam});
+    if (reaction != nullptr) {
+        return reaction(hwnd, message, wParam, lParam);
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+std::vector<UINT> messagesOf(UINT wanted) {
+    std::vector<UINT> found;
+    for (const Delivered& d : delivered) {
+        if (d.message == wanted) {
+            found.push_back(d.message);
+        }
+    }
+    return found;
+}
+
+class OnXvfb : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        server = startXvfb();
+        if (server.error.empty() && startSdlVideo() == 0) {
+            server.error = std::string("SDL: ") + SDL_GetError();
+        }
+        WNDCLASSA windowClass = {};
+        windowClass.style = CS_OWNDC;
+        windowClass.lpfnWndProc = recordingProc;
+        windowClass.lpszClassName = "LayerTest";
+        RegisterClassA(&windowClass);
+    }
+
+    static void TearDownTestSuite() {
+        SDL_Quit();
+        if (server.pid > 0) {
+            kill(server.pid, SIGTERM);
+            waitpid(server.pid, nullptr, 0);
+        }
+    }
+
+    void SetUp() override {
+        ASSERT_EQ(server.error, "") << "the private X server is needed";
+        delivered.clear();
+        reaction = nullptr;
+    }
+
+    HWND create(int width = 320, int height = 240) {
+        return CreateWindowExA(0, "LayerTest", "layer test", WS_OVERLAPPEDWINDOW, 0, 0, width, height, nullptr,
+                               nullptr, nullptr, nullptr);
+    }
+
+    // Dispatches everything waiting; paint is validated by default processing.
+    void drain() {
+        MSG msg;
+        for (int i = 0; i < 1000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE) != FALSE; ++i) {
+            DispatchMessageA(&msg);
+        }
+    }
+
+    static Server server;
+};
+
+Server OnXvfb::server;
+
+TEST_F(OnXvfb, SentMessagesArriveBeforeTheCallsReturn) {
+    HWND window = create();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].message, (UINT)WM_CREATE);
+
+    delivered.clear();
+    EXPECT_EQ(ShowWindow(window, SW_SHOWDEFAULT), FALSE);
+    ASSERT_EQ(messagesOf(WM_SIZE).size(), 1u) << "the first show sizes the window";
+    EXPECT_EQ(delivered.back().wParam, (WPARAM)SIZE_RESTORED);
+    EXPECT_EQ(delivered.back().lParam, MAKELPARAM(320, 240));
+
+    delivered.clear();
+    EXPECT_NE(ShowWindow(window, SW_SHOWDEFAULT), FALSE);
+    EXPECT_TRUE(messagesOf(WM_SIZE).empty()) << "only the first show sizes it";
+
+    UpdateWindow(window);
+    ASSERT_EQ(messagesOf(WM_PAINT).size(), 1u);
+    UpdateWindow(window);
+    EXPECT_EQ(messagesOf(WM_PAINT).size(), 1u) << "default painting validated the window";
+
+    delivered.clear();
+    EXPECT_EQ(DestroyWindow(window), TRUE);
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].message, (UINT)WM_DESTROY);
+    EXPECT_EQ(DestroyWindow(window), FALSE);
+    EXPECT_EQ(GetDC(window), nullptr);
+}
+
+// Holds the window at 320 x 240, as the viewer's size handler does.
+LRESULT holdSize(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_SIZE) {
+        SetWindowPos(hwnd, HWND_TOP, 80, 80, 320, 240, SWP_NOMOVE);
+        return 0;
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+TEST_F(OnXvfb, SetWindowPosAnnouncesOnlyRealChangesAndNeverRecurses) {
+    reaction = holdSize;
+    HWND window = create();
+    ShowWindow(window, SW_SHOWNORMAL);
+    drain();
+
+    delivered.clear();
+    SetWindowPos(window, HWND_TOP, 0, 0, 320, 240, SWP_NOMOVE);
+    EXPECT_TRUE(messagesOf(WM_SIZE).empty()) << "the size already matches";
+
+    // 400 x 300 is announced; the handler's own call back to 320 x 240 is
+    // applied without a second announcement.
+    SetWindowPos(window, HWND_TOP, 0, 0, 400, 300, SWP_NOMOVE);
+    ASSERT_EQ(messagesOf(WM_SIZE).size(), 1u);
+    EXPECT_EQ(delivered.back().lParam, MAKELPARAM(400, 300));
+
+    WindowRecord* record = findWindow(window);
+    ASSERT_NE(record, nullptr);
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(record->sdlWindow, &width, &height);
+    EXPECT_EQ(width, 320);
+    EXPECT_EQ(height, 240);
+    DestroyWindow(window);
+}
+
+TEST_F(OnXvfb, QueueGivesPostedMessagesThenQuitAndRepeatsPaintUntilValidated) {
+    HWND window = create();
+    ShowWindow(window, SW_SHOWNORMAL);
+
+    MSG first;
+    MSG again;
+    ASSERT_EQ(PeekMessageA(&first, window, WM_PAINT, WM_PAINT, PM_NOREMOVE), TRUE) << "shown means invalid";
+    ASSERT_EQ(PeekMessageA(&again, window, WM_PAINT, WM_PAINT, PM_REMOVE), TRUE) << "PM_NOREMOVE left it";
+    EXPECT_EQ(PeekMessageA(&again, window, WM_PAINT, WM_PAINT, PM_REMOVE), TRUE)
+        << "paint comes back until the window is validated";
+    PAINTSTRUCT paint;
+    BeginPaint(window, &paint);
+    EndPaint(window, &paint);
+    EXPECT_EQ(PeekMessageA(&again, window, WM_PAINT, WM_PAINT, PM_NOREMOVE), FALSE);
+
+    drain();
+    const UINT custom = 0x0400;
+    postMessage(findWindow(window), custom, 1, 2);
+    PostQuitMessage(5);
+    MSG msg;
+    ASSERT_EQ(GetMessageA(&msg, nullptr, 0, 0), TRUE);
+    EXPECT_EQ(msg.message, custom) << "posted messages come before the quit";
+    ASSERT_EQ(GetMessageA(&msg, nullptr, 0, 0), FALSE);
+    EXPECT_EQ(msg.message, (UINT)WM_QUIT);
+    EXPECT_EQ(msg.wParam, (WPARAM)5);
+    DestroyWindow(window);
+}
+
+struct FormatOutcome {
+    int chosen;
+    BOOL set;
+    BOOL setSame;
+    BOOL setOther;
+    int got;
+};
+FormatOutcome formatOutcome;
+
+// The viewer's request, made from the create handler as the viewer makes it.
+LRESULT setFormatOnCreate(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CREATE) {
+        HDC dc = GetDC(hwnd);
+        PIXELFORMATDESCRIPTOR wanted = request(glDouble, 8, 16);
+        formatOutcome.chosen = ChoosePixelFormat(dc, &wanted);
+        formatOutcome.set = SetPixelFormat(dc, formatOutcome.chosen, &wanted);
+        formatOutcome.setSame = SetPixelFormat(dc, formatOutcome.chosen, &wanted);
+        formatOutcome.setOther = SetPixelFormat(dc, formatOutcome.chosen == 1 ? 2 : 1, &wanted);
+        formatOutcome.got = GetPixelFormat(dc);
+        return 0;
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+TEST_F(OnXvfb, PixelFormatIsSetOnceAndDescribedAsTheContextReportsIt) {
+    reaction = setFormatOnCreate;
+    HWND window = create();
+    HDC dc = GetDC(window);
+    ASSERT_GT(formatOutcome.chosen, 0);
+    EXPECT_EQ(formatOutcome.set, TRUE);
+    EXPECT_EQ(formatOutcome.setSame, TRUE);
+    EXPECT_EQ(formatOutcome.setOther, FALSE);
+    EXPECT_EQ(formatOutcome.got, formatOutcome.chosen);
+
+    int count = DescribePixelFormat(dc, 0, 0, nullptr);
+    ASSERT_GT(count, 1);
+    for (int i = 1; i <= count; ++i) {
+        PIXELFORMATDESCRIPTOR d;
+        ASSERT_EQ(DescribePixelFormat(dc, i, sizeof d, &d), count);
+        EXPECT_EQ(d.dwFlags & gl, gl) << "format " << i;
+        if (d.iPixelType == PFD_TYPE_RGBA) {
+            EXPECT_EQ(d.cColorBits, d.cRedBits + d.cGreenBits + d.cBlueBits) << "format " << i;
+        }
+    }
+    EXPECT_EQ(DescribePixelFormat(dc, count + 1, sizeof(PIXELFORMATDESCRIPTOR), nullptr), count);
+    PIXELFORMATDESCRIPTOR none;
+    EXPECT_EQ(DescribePixelFormat(dc, count + 1, sizeof none, &none), 0);
+
+    PIXELFORMATDESCRIPTOR d;
+    DescribePixelFormat(dc, formatOutcome.chosen, sizeof d, &d);
+    EXPECT_EQ(d.dwFlags & glDouble, glDouble);
+    EXPECT_EQ(d.iPixelType, PFD_TYPE_RGBA);
+    EXPECT_GE(d.cDepthBits, 16);
+    EXPECT_EQ(d.cAlphaBits, 0) << "no alpha was asked for";
+    // The channels sit side by side in the pixel.
+    unsigned red = ((1u << d.cRedBits) - 1) << d.cRedShift;
+    unsigned green = ((1u << d.cGreenBits) - 1) << d.cGreenShift;
+    unsigned blue = ((1u << d.cBlueBits) - 1) << d.cBlueShift;
+    EXPECT_EQ(red & green, 0u);
+    EXPECT_EQ((red | green) & blue, 0u);
+    EXPECT_EQ(__builtin_popcount(red | green | blue), d.cColorBits);
+
+    HGLRC context = wglCreateContext(dc);
+    ASSERT_NE(context, nullptr);
+    ASSERT_EQ(wglMakeCurrent(dc, context), TRUE);
+    GLint bits[6] = {};
+    GLboolean doubleBuffered = GL_FALSE;
+    glGetIntegerv(GL_RED_BITS, &bits[0]);
+    glGetIntegerv(GL_GREEN_BITS, &bits[1]);
+    glGetIntegerv(GL_BLUE_BITS, &bits[2]);
+    glGetIntegerv(GL_ALPHA_BITS, &bits[3]);
+    glGetIntegerv(GL_DEPTH_BITS, &bits[4]);
+    glGetIntegerv(GL_STENCIL_BITS, &bits[5]);
+    glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffered);
+    EXPECT_EQ(bits[0], d.cRedBits);
+    EXPECT_EQ(bits[1], d.cGreenBits);
+    EXPECT_EQ(bits[2], d.cBlueBits);
+    EXPECT_EQ(bits[3], d.cAlphaBits);
+    EXPECT_EQ(bits[4], d.cDepthBits);
+    EXPECT_EQ(bits[5], d.cStencilBits);
+    EXPECT_EQ(doubleBuffered, GL_TRUE);
+
+    ShowWindow(window, SW_SHOWNORMAL);
+    EXPECT_EQ(SwapBuffers(dc), TRUE);
+    EXPECT_EQ(wglMakeCurrent(nullptr, nullptr), TRUE);
+    EXPECT_EQ(wglDeleteContext(context), TRUE);
+    EXPECT_EQ(wglDeleteContext(context), FALSE) << "a deleted context is gone";
+    DestroyWindow(window);
+}
+
+}  // namespace
+
+// Our own main, so the layer's main (which calls WinMain) stays out.
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

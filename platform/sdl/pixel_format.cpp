@@ -1,0 +1,111 @@
+// ChoosePixelFormat, SetPixelFormat, GetPixelFormat and DescribePixelFormat
+// over the display's GLX configurations.
+#include "platform/sdl/pixel_format.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "platform/sdl/internal.h"
+
+namespace {
+
+const DWORD requiredFlags = PFD_DRAW_TO_WINDOW | PFD_DRAW_TO_BITMAP | PFD_SUPPORT_GDI | PFD_SUPPORT_OPENGL;
+
+// Lower is better: a size that holds the request first, then the closest.
+int sizePenalty(int have, int want) { return have >= want ? have - want : 1000 + (want - have); }
+
+// The preference rules of closestPixelFormat, most important first.
+std::array<int, 9> penalties(const PIXELFORMATDESCRIPTOR& format, int slow, const PIXELFORMATDESCRIPTOR& request) {
+    int wantDouble = (request.dwFlags & PFD_DOUBLEBUFFER) != 0;
+    int haveDouble = (format.dwFlags & PFD_DOUBLEBUFFER) != 0;
+    int wantStereo = (request.dwFlags & PFD_STEREO) != 0;
+    int haveStereo = (format.dwFlags & PFD_STEREO) != 0;
+    return {
+        (request.dwFlags & PFD_DOUBLEBUFFER_DONTCARE) != 0 ? 0 : (haveDouble != wantDouble ? 1 : 0),
+        haveStereo != wantStereo ? 1 : 0,
+        sizePenalty(format.cColorBits, request.cColorBits),
+        sizePenalty(format.cAlphaBits, request.cAlphaBits),
+        (request.dwFlags & PFD_DEPTH_DONTCARE) != 0 ? 0 : sizePenalty(format.cDepthBits, request.cDepthBits),
+        sizePenalty(format.cStencilBits, request.cStencilBits),
+        sizePenalty(format.cAccumBits, request.cAccumBits),
+        sizePenalty(format.cAuxBuffers, request.cAuxBuffers),
+        slow,
+    };
+}
+
+const PixelFormat* formatAt(int format) {
+    const std::vector<PixelFormat>& formats = pixelFormats();
+    return format >= 1 && format <= (int)formats.size() ? &formats[format - 1] : nullptr;
+}
+
+}  // namespace
+
+int closestPixelFormat(const std::vector<PixelFormat>& formats, const PIXELFORMATDESCRIPTOR& request) {
+    int best = 0;
+    std::array<int, 9> bestPenalties{};
+    for (int i = 0; i < (int)formats.size(); ++i) {
+        const PIXELFORMATDESCRIPTOR& format = formats[i].description;
+        if ((format.dwFlags & request.dwFlags & requiredFlags) != (request.dwFlags & requiredFlags) ||
+            format.iPixelType != request.iPixelType) {
+            continue;
+        }
+        std::array<int, 9> candidate = penalties(format, formats[i].slow, request);
+        if (best == 0 || candidate < bestPenalties) {
+            best = i + 1;
+            bestPenalties = candidate;
+        }
+    }
+    return best;
+}
+
+unsigned long formatVisualId(int format) {
+    const PixelFormat* pixelFormat = formatAt(format);
+    return pixelFormat != nullptr ? pixelFormat->visualId : 0;
+}
+
+int WINAPI ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* request) {
+    if (findWindowOfDC(dc) == nullptr || request == nullptr) {
+        return 0;
+    }
+    return closestPixelFormat(pixelFormats(), *request);
+}
+
+BOOL WINAPI SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR*) {
+    WindowRecord* window = findWindowOfDC(dc);
+    if (window == nullptr || formatAt(format) == nullptr) {
+        return FALSE;
+    }
+    // A window's format is set once.
+    if (window->pixelFormat != 0) {
+        return window->pixelFormat == format ? TRUE : FALSE;
+    }
+    window->pixelFormat = format;
+    int created = window->sdlWindow == nullptr ? ensureSdlWindow(window) : recreateSdlWindow(window);
+    if (created == 0) {
+        window->pixelFormat = 0;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+int WINAPI GetPixelFormat(HDC dc) {
+    WindowRecord* window = findWindowOfDC(dc);
+    return window != nullptr ? window->pixelFormat : 0;
+}
+
+int WINAPI DescribePixelFormat(HDC dc, int format, UINT bytes, PIXELFORMATDESCRIPTOR* description) {
+    if (findWindowOfDC(dc) == nullptr) {
+        return 0;
+    }
+    int count = (int)pixelFormats().size();
+    if (description == nullptr) {
+        return count;
+    }
+    const PixelFormat* pixelFormat = formatAt(format);
+    if (pixelFormat == nullptr) {
+        return 0;
+    }
+    std::memcpy(description, &pixelFormat->description, std::min<std::size_t>(bytes, sizeof(PIXELFORMATDESCRIPTOR)));
+    return count;
+}

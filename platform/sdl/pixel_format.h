@@ -1,0 +1,32 @@
+// The pixel formats of the display: the GLX frame-buffer configurations that
+// can draw to windows of the root window's depth, in the server's order;
+// format n (1-based) is entry n - 1.
+#pragma once
+
+#include <windows.h>
+
+#include <vector>
+
+struct PixelFormat {
+    PIXELFORMATDESCRIPTOR description;
+    int slow;               // the configuration carries a caveat
+    unsigned long visualId;
+    void* config;           // the GLXFBConfig
+};
+
+// Enumerated once, on first use; empty when there is no display or no GLX.
+const std::vector<PixelFormat>& pixelFormats(void);
+
+// The 1-based index of the format closest to the request, or 0 when none has
+// every property the request requires. The rules:
+//   required: each of PFD_DRAW_TO_WINDOW, PFD_DRAW_TO_BITMAP, PFD_SUPPORT_GDI,
+//             PFD_SUPPORT_OPENGL asked for, and the pixel type;
+//   then, each rule deciding only between formats the previous ones tie:
+//   double buffering as asked (unless PFD_DOUBLEBUFFER_DONTCARE), stereo as
+//   asked, then colour, alpha, depth (unless PFD_DEPTH_DONTCARE), stencil,
+//   accumulation and auxiliary buffers, each by the same size rule: a size
+//   that holds the request beats one that does not, and among those the
+//   closest wins (so 8 colour bits asked on a 24-bit screen gives 24, and a
+//   16-bit depth request takes 16 over 24 over 0); then a format without a
+//   caveat; then the lowest index.
+int closestPixelFormat(const std::vector<PixelFormat>& formats, const PIXELFORMATDESCRIPTOR& request);
