@@ -4,6 +4,10 @@
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# Each end-to-end test runs a spinning viewer on its own X server; more of
+# them at once than the machine has cores starves the window manager and the
+# servers, so tests run two at a time.
+TEST_JOBS ?= 2
 
 .PHONY: all setup configure build run test bench clean
 
@@ -24,11 +28,11 @@ run: build
 # Every test of the build, then the unit and GL suites again under
 # AddressSanitizer and UndefinedBehaviorSanitizer.
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure -j $(TEST_JOBS)
 	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIEWER_SANITIZE=ON \
 		-DVIEWER_BUILD_BENCH=OFF -DVIEWER_BUILD_E2E=OFF >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target unit_tests gl_tests
-	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(TEST_JOBS)
 
 bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target bench_all
