@@ -25,13 +25,13 @@ build: configure
 run: build
 	./$(BUILD)/viewer
 
-# Every test of the build, then the unit and GL suites again under
+# Every test of the build, then the unit, GL and platform suites again under
 # AddressSanitizer and UndefinedBehaviorSanitizer.
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(TEST_JOBS)
 	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIEWER_SANITIZE=ON \
 		-DVIEWER_BUILD_BENCH=OFF -DVIEWER_BUILD_E2E=OFF >/dev/null
-	@cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target unit_tests gl_tests
+	@cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target unit_tests gl_tests platform_sdl_tests
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(TEST_JOBS)
 
 bench: build
