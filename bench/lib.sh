@@ -9,40 +9,12 @@
 set -u
 
 BENCH_DIR=$(mktemp -d -t viewer-bench.XXXXXX)
+SCRATCH_DIR=$BENCH_DIR
+. "$(dirname "${BASH_SOURCE[0]}")/../tools/xserver.sh"
 XVFB_PID=""
 WATCH_PID=""
 # Processes started by the script, ended by the trap if still running.
 STARTED_PIDS=()
-
-log() { echo "[$(date +%T.%3N)] $*" >&2; }
-
-fail() {
-    log "FAIL: $*"
-    exit 1
-}
-
-# True while the process exists and has not exited (a zombie does not count).
-processRunning() {
-    local pid=$1 state
-    [ -r "/proc/$pid/stat" ] || return 1
-    state=$(sed 's/^.*) //' "/proc/$pid/stat" 2>/dev/null | cut -d' ' -f1)
-    [ -n "$state" ] || return 1
-    [ "$state" != Z ] && [ "$state" != X ]
-}
-
-stopProcess() {
-    local pid=$1
-    [ -n "$pid" ] || return 0
-    kill -0 "$pid" 2>/dev/null || return 0
-    kill -TERM "$pid" 2>/dev/null
-    for _ in $(seq 30); do
-        processRunning "$pid" || break
-        sleep 0.1
-    done
-    kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-    return 0
-}
 
 benchCleanup() {
     local status=$? pid
@@ -61,35 +33,6 @@ benchCleanup() {
 trap benchCleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
-
-# waitFor SECONDS DESCRIPTION COMMAND...: runs COMMAND every 20 ms until it
-# succeeds; fails when the deadline passes first.
-waitFor() {
-    local seconds=$1 what=$2
-    shift 2
-    local deadline=$((SECONDS + seconds))
-    until "$@"; do
-        [ "$SECONDS" -lt "$deadline" ] || fail "timed out after ${seconds}s waiting for $what"
-        sleep 0.02
-    done
-}
-
-# startXvfb WIDTH HEIGHT: a private server, which becomes DISPLAY.
-startXvfb() {
-    local width=$1 height=$2
-    : >"$BENCH_DIR/display"
-    Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp -noreset \
-        3>"$BENCH_DIR/display" >"$BENCH_DIR/xvfb.log" 2>&1 &
-    XVFB_PID=$!
-    local deadline=$((SECONDS + 10))
-    until grep -q '^[0-9]' "$BENCH_DIR/display"; do
-        processRunning "$XVFB_PID" || fail "Xvfb did not start: $(tail -n 3 "$BENCH_DIR/xvfb.log")"
-        [ "$SECONDS" -lt "$deadline" ] || fail "Xvfb did not report a display"
-        sleep 0.05
-    done
-    DISPLAY=":$(head -n 1 "$BENCH_DIR/display")"
-    export DISPLAY
-}
 
 # ---- frame_watch: frames presented, seen from the X server ----------------
 

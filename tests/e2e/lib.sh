@@ -17,6 +17,8 @@ MAIN_TITLE=" soft by Quellmar"
 NOTICE_CAPTION=" Soft by Quellmar  "
 
 E2E_DIR=$(mktemp -d -t viewer-e2e.XXXXXX)
+SCRATCH_DIR=$E2E_DIR
+. "$(dirname "${BASH_SOURCE[0]}")/../../tools/xserver.sh"
 XVFB_PID=""
 OPENBOX_PID=""
 VIEWER_PID=""
@@ -30,23 +32,6 @@ WAIT_SECONDS=${WAIT_SECONDS:-20}
 # The whole test's deadline. It ends the test through the EXIT trap before
 # CTest's TIMEOUT would kill the script and leave its Xvfb behind.
 TEST_SECONDS=${TEST_SECONDS:-100}
-
-log() { echo "[$(date +%T.%3N)] $*" >&2; }
-
-stopProcess() {
-    local pid=$1
-    [ -n "$pid" ] || return 0
-    kill -0 "$pid" 2>/dev/null || return 0
-    kill -TERM "$pid" 2>/dev/null
-    local i
-    for i in $(seq 30); do
-        processRunning "$pid" || break
-        sleep 0.1
-    done
-    kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-    return 0
-}
 
 cleanup() {
     local status=$?
@@ -78,55 +63,8 @@ trap 'log "FAIL: the test ran out of time or was stopped"; exit 143' TERM
 ) >/dev/null 2>&1 &
 WATCHDOG_PID=$!
 
-fail() {
-    log "FAIL: $*"
-    exit 1
-}
-
 pass() {
     log "PASS: $*"
-}
-
-# True while the process exists and has not exited: an exited child stays a
-# zombie until it is waited for, and kill -0 still reaches a zombie.
-processRunning() {
-    local pid=$1 state
-    [ -r "/proc/$pid/stat" ] || return 1
-    state=$(sed 's/^.*) //' "/proc/$pid/stat" 2>/dev/null | cut -d' ' -f1)
-    [ -n "$state" ] && [ "$state" != Z ] && [ "$state" != X ]
-}
-
-# waitFor SECONDS DESCRIPTION COMMAND...: runs COMMAND every 0.1 s until it
-# succeeds; fails the test when the deadline passes first.
-waitFor() {
-    local seconds=$1 what=$2
-    shift 2
-    local deadline=$((SECONDS + seconds))
-    until "$@"; do
-        if [ "$SECONDS" -ge "$deadline" ]; then
-            fail "timed out after ${seconds}s waiting for $what"
-        fi
-        sleep 0.1
-    done
-}
-
-# startXvfb WIDTH HEIGHT: a private server on the first free display, which
-# becomes DISPLAY for the rest of the test.
-startXvfb() {
-    local width=$1 height=$2
-    : >"$E2E_DIR/display"
-    Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp -noreset \
-        3>"$E2E_DIR/display" >"$E2E_DIR/xvfb.log" 2>&1 &
-    XVFB_PID=$!
-    local deadline=$((SECONDS + 10))
-    until grep -q '^[0-9]' "$E2E_DIR/display"; do
-        processRunning "$XVFB_PID" || fail "Xvfb did not start: $(tail -n 3 "$E2E_DIR/xvfb.log")"
-        [ "$SECONDS" -lt "$deadline" ] || fail "Xvfb did not report a display"
-        sleep 0.05
-    done
-    DISPLAY=":$(head -n 1 "$E2E_DIR/display")"
-    export DISPLAY
-    log "Xvfb $XVFB_PID on $DISPLAY at ${width}x${height}"
 }
 
 wmRunning() {
