@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "app/viewer_state.h"
-#include "app/window_proc.h"
 #include "model/model.h"
 #include "recording.h"
 #include "scene/frame.h"
 #include "scene/scene.h"
+#include "tests/viewer_window.h"
 
 namespace {
 
@@ -50,22 +50,14 @@ double secondsSince(std::chrono::steady_clock::time_point& mark) {
     return seconds;
 }
 
-// The viewer's window on the recording layer, made as start-up makes it, so
-// the create handler has set the pixel format, made the context current and
-// set up the scene.
+// The viewer's window with its create handler run, timed, and its first frame.
 bool openViewerWindow(void) {
     recordingReset();
     recordingSetScreenSize(1920, 1080);
     viewer.windowWidth = frameSide;
     viewer.windowHeight = frameSide;
-    WNDCLASSA windowClass = {};
-    windowClass.style = CS_VREDRAW | CS_HREDRAW | CS_OWNDC;
-    windowClass.lpfnWndProc = mainWindowProc;
-    windowClass.lpszClassName = "OpenGL";
-    RegisterClassA(&windowClass);
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-    benchWindow = CreateWindowExA(0, "OpenGL", " soft by Quellmar", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
-                                  0, 0, frameSide, frameSide, nullptr, nullptr, nullptr, nullptr);
+    benchWindow = createViewerWindow();
     createSeconds = secondsSince(start);
     if (viewer.glContext != nullptr) {
         displayFrame();

@@ -9,6 +9,7 @@
 #include "app/viewer_state.h"
 #include "app/window_proc.h"
 #include "recording.h"
+#include "tests/viewer_window.h"
 
 // The start values, captured before any test runs: `viewer` is constant-
 // initialised, so this copy sees it untouched.
@@ -30,9 +31,7 @@ protected:
     }
 };
 
-// The class "OpenGL" with mainWindowProc and one window of it, created as the
-// start-up creates it, so the create handler has run: device context, pixel
-// format, palette, context current, scene set up. Small, to keep frames cheap.
+// The viewer's window with its create handler run. Small, to keep frames cheap.
 class ViewerWindowTest : public ViewerTest {
 protected:
     int side = 64;  // a derived fixture's constructor may choose another
@@ -42,13 +41,7 @@ protected:
         beforeCreate();
         viewer.windowWidth = side;
         viewer.windowHeight = side;
-        WNDCLASSA windowClass = {};
-        windowClass.style = CS_VREDRAW | CS_HREDRAW | CS_OWNDC;
-        windowClass.lpfnWndProc = mainWindowProc;
-        windowClass.lpszClassName = "OpenGL";
-        RegisterClassA(&windowClass);
-        hwnd = CreateWindowExA(0, "OpenGL", " soft by Quellmar", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
-                               0, 0, side, side, nullptr, nullptr, nullptr, nullptr);
+        hwnd = createViewerWindow();
         clearRecordedCalls();
     }
 

@@ -242,11 +242,7 @@ TEST_F(WindowProcedure, CreateSetsUpTheContextInOrder) {
     for (float& element : viewer.rotationMatrix) {
         element = 7.0f;
     }
-    WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = mainWindowProc;
-    windowClass.lpszClassName = "OpenGL";
-    RegisterClassA(&windowClass);
-    HWND window = CreateWindowExA(0, "OpenGL", "", 0, 0, 0, side, side, nullptr, nullptr, nullptr, nullptr);
+    HWND window = createViewerWindow();
 
     std::vector<std::string> names = recordedNames();
     names.erase(std::remove_if(names.begin(), names.end(),

@@ -73,13 +73,7 @@ protected:
             recordingSetFormatDescription(recordingPaletteFormat332());
         }
         viewer.windowWidth = viewer.windowHeight = 16 + random() % 64;
-        WNDCLASSA windowClass = {};
-        windowClass.style = CS_VREDRAW | CS_HREDRAW | CS_OWNDC;
-        windowClass.lpfnWndProc = mainWindowProc;
-        windowClass.lpszClassName = "OpenGL";
-        RegisterClassA(&windowClass);
-        hwnd = CreateWindowExA(0, "OpenGL", "", WS_OVERLAPPEDWINDOW, 0, 0, viewer.windowWidth, viewer.windowHeight,
-                               nullptr, nullptr, nullptr, nullptr);
+        hwnd = createViewerWindow();
         ShowWindow(hwnd, SW_SHOWDEFAULT);
     }
 

@@ -1,0 +1,20 @@
+// The viewer's window on the recording layer, made as the start-up makes it.
+#pragma once
+
+#include <windows.h>
+
+#include "app/viewer_state.h"
+#include "app/window_proc.h"
+
+// Registers the class "OpenGL" with mainWindowProc and creates one window of
+// it at viewer.windowWidth x viewer.windowHeight, so the create handler has
+// run: device context, pixel format, palette, context current, scene set up.
+inline HWND createViewerWindow() {
+    WNDCLASSA windowClass = {};
+    windowClass.style = CS_VREDRAW | CS_HREDRAW | CS_OWNDC;
+    windowClass.lpfnWndProc = mainWindowProc;
+    windowClass.lpszClassName = "OpenGL";
+    RegisterClassA(&windowClass);
+    return CreateWindowExA(0, "OpenGL", " soft by Quellmar", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0,
+                           0, viewer.windowWidth, viewer.windowHeight, nullptr, nullptr, nullptr, nullptr);
+}
