@@ -1,41 +1,68 @@
 # Two commands on a fresh Debian 12 machine:
-#   make run    installs what is missing, builds and starts the viewer
-#   make test   the same set-up, then every test
+#   make run    installs what the viewer needs, builds it and starts it
+#   make test   installs everything, builds every tree, runs every test
 BUILD ?= build
+WINDOWS_BUILD ?= build-windows
 SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_BUILD = cmake --build
+MAKEFLAGS += --no-print-directory
+export CMAKE_BUILD_PARALLEL_LEVEL = $(JOBS)
 # Each end-to-end test runs a spinning viewer on its own X server; more of
 # them at once than the machine has cores starves the window manager and the
-# servers, so tests run two at a time.
-TEST_JOBS ?= 2
+# servers. tests/e2e/displays.json lets two of them run at a time, and the
+# tests that start no X server use the whole machine.
 
-.PHONY: all setup configure build run test bench clean
+.PHONY: all run test windows bench clean configure-run configure-test
 
-all: build
+all: run-build
 
-setup:
-	@tools/setup.sh
+# The viewer alone: no tests, no benchmarks, none of their packages.
+configure-run:
+	@tools/setup.sh run
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DVIEWER_BUILD_TESTS=OFF -DVIEWER_BUILD_BENCH=OFF >/dev/null
 
-configure: setup
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+run-build: configure-run
+	@$(CMAKE_BUILD) $(BUILD) --target viewer
 
-build: configure
-	@cmake --build $(BUILD) -j $(JOBS)
-
-run: build
+run: run-build
 	./$(BUILD)/viewer
 
-# Every test of the build, then the unit, GL and platform suites again under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
-test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(TEST_JOBS)
+# viewer.exe, cross-built with mingw-w64. The model tables come from the
+# generator built for this machine, inside the Windows tree.
+windows:
+	@tools/setup.sh windows
+	@cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake \
+		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIEWER_BUILD_TESTS=OFF >/dev/null
+	@$(CMAKE_BUILD) $(WINDOWS_BUILD) --target viewer
+
+configure-test:
+	@tools/setup.sh test
+	@cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake \
+		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIEWER_BUILD_TESTS=ON >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DVIEWER_BUILD_TESTS=ON -DVIEWER_BUILD_BENCH=ON \
+		-DVIEWER_WINDOWS_BUILD=$(abspath $(WINDOWS_BUILD)) >/dev/null
 	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIEWER_SANITIZE=ON \
 		-DVIEWER_BUILD_BENCH=OFF -DVIEWER_BUILD_E2E=OFF >/dev/null
-	@cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target unit_tests gl_tests platform_sdl_tests
-	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(TEST_JOBS)
 
-bench: build
-	@cmake --build $(BUILD) -j $(JOBS) --target bench_all
+# Every test: the Linux build (unit, GL, layer and end-to-end tests, those of
+# viewer.exe under Wine among them), the unit tests cross-built and run under
+# Wine, then the unit, GL and layer suites of a second tree built with
+# AddressSanitizer and UndefinedBehaviorSanitizer.
+test: configure-test
+	@$(CMAKE_BUILD) $(WINDOWS_BUILD)
+	@$(CMAKE_BUILD) $(BUILD)
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) \
+		--resource-spec-file $(abspath tests/e2e/displays.json)
+	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
+	@$(CMAKE_BUILD) $(SANITIZE_BUILD) --target unit_tests gl_tests platform_sdl_tests
+	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+
+bench: configure-test
+	@$(CMAKE_BUILD) $(WINDOWS_BUILD) --target viewer
+	@$(CMAKE_BUILD) $(BUILD) --target bench_all
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(WINDOWS_BUILD) $(SANITIZE_BUILD)

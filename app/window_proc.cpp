@@ -1,5 +1,7 @@
 #include "app/window_proc.h"
 
+#include <windowsx.h>
+
 #include "app/redraw.h"
 #include "app/viewer_state.h"
 #include "gl/palette.h"

@@ -1,19 +1,46 @@
 #!/bin/sh
-# Installs the Debian packages the viewer, its tests and its benchmarks need,
-# only those that are missing, through sudo when not run as root.
+# Installs the Debian packages that one use of the tree needs, only those that
+# are missing, through sudo when not run as root.
+#
+#   tools/setup.sh run        build and start the viewer
+#   tools/setup.sh windows    cross-build viewer.exe
+#   tools/setup.sh test       everything: the viewer, its tests and benchmarks,
+#                             the Windows build and Wine to run it, and the
+#                             packaging checkers
 set -eu
 
-packages="cmake make g++ pkg-config
-  libsdl2-dev libsdl2-image-dev libx11-dev libxdamage-dev
-  libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0
-  googletest libgtest-dev libbenchmark-dev
-  xvfb xfonts-base xdotool x11-utils openbox imagemagick mesa-utils"
+run_packages="cmake make g++ pkg-config
+  libsdl2-dev libsdl2-image-dev libx11-dev
+  libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0"
+
+windows_packages="cmake make g++ g++-mingw-w64-i686"
+
+# Wine runs the 32-bit program; its OpenGL needs the 32-bit GL stack.
+wine_packages="wine wine64 wine32:i386 libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386"
+
+test_packages="$run_packages $windows_packages
+  googletest libgtest-dev libbenchmark-dev libxdamage-dev
+  xvfb xfonts-base xdotool x11-utils openbox imagemagick mesa-utils
+  desktop-file-utils appstream lintian mandoc dpkg-dev file zip"
+
+group=${1:-run}
+case "$group" in
+run) packages=$run_packages ;;
+windows) packages=$windows_packages ;;
+test) packages="$test_packages $wine_packages" ;;
+*)
+  echo "usage: $0 run|windows|test" >&2
+  exit 2
+  ;;
+esac
+
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
 
 missing=""
 for p in $packages; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing="$missing $p"
-  fi
+  installed "$p" || missing="$missing $p"
 done
 [ -z "$missing" ] && exit 0
 
@@ -23,5 +50,12 @@ if [ "$(id -u)" -eq 0 ]; then
 else
   as_root="sudo"
 fi
+case "$missing" in
+*:i386*)
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $as_root dpkg --add-architecture i386
+  fi
+  ;;
+esac
 $as_root apt-get update -q
 $as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
