@@ -6,6 +6,8 @@ WINDOWS_BUILD ?= build-windows
 SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_BUILD = cmake --build
+# The toolchain is chosen once, when the Windows tree is first configured.
+WINDOWS_TOOLCHAIN = $(if $(wildcard $(WINDOWS_BUILD)/CMakeCache.txt),,-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake)
 MAKEFLAGS += --no-print-directory
 export CMAKE_BUILD_PARALLEL_LEVEL = $(JOBS)
 # Each end-to-end test runs a spinning viewer on its own X server; more of
@@ -33,13 +35,13 @@ run: run-build
 # generator built for this machine, inside the Windows tree.
 windows:
 	@tools/setup.sh windows
-	@cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake \
+	@cmake -S . -B $(WINDOWS_BUILD) $(WINDOWS_TOOLCHAIN) \
 		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIEWER_BUILD_TESTS=OFF >/dev/null
 	@$(CMAKE_BUILD) $(WINDOWS_BUILD) --target viewer
 
 configure-test:
 	@tools/setup.sh test
-	@cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake \
+	@cmake -S . -B $(WINDOWS_BUILD) $(WINDOWS_TOOLCHAIN) \
 		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIEWER_BUILD_TESTS=ON >/dev/null
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DVIEWER_BUILD_TESTS=ON -DVIEWER_BUILD_BENCH=ON \
