@@ -23,7 +23,10 @@ void projectToHemisphere(int x, int y, int width, int height, Vector3* out) {
     if (!(d < rimDistance)) {
         d = rimDistance;
     }
-    float pz = std::cos(d * quarterTurn);
+    // The cosine in double, rounded once to float: the C libraries' float
+    // cosines differ in the last bit (glibc's own cosf against msvcrt's), their
+    // double ones rounded to float agree for every d.
+    float pz = (float)std::cos((double)(d * quarterTurn));
     float s = 1.0f / std::sqrt(px * px + py * py + pz * pz);
     out->x = px * s;
     out->y = py * s;
