@@ -27,7 +27,8 @@ namespace {
 template <class T, class = void>
 struct TypeName;
 
-// The handle types: pointers to distinct structures in both headers.
+// Types by name: the handles (pointers to distinct structures in both
+// headers) and the structures.
 #define NAMED_TYPE(type, name)                              \
     template <>                                             \
     struct TypeName<type> {                                 \
@@ -94,7 +95,9 @@ struct TypeName<R(CALLBACK*)(A...)> {
 };
 
 // Takes a null pointer of the function's type: naming the type needs no
-// definition of the function, so neither header's functions are linked.
+// definition of the function, so neither header's functions are linked. Built
+// against mingw-w64's headers, a function that is not WINAPI (__stdcall) there
+// matches no overload and stops the build.
 template <class R, class... A>
 std::string signature(R(WINAPI*)(A...)) {
     return TypeName<R>::get() + " (" + parameterList<R, A...>() + ")";
