@@ -20,7 +20,6 @@
 #include "model/model.h"
 #include "recording.h"
 #include "scene/frame.h"
-#include "scene/scene.h"
 #include "tests/viewer_window.h"
 
 namespace {
@@ -112,61 +111,36 @@ void frameTinyViewport(benchmark::State& state) {
     glViewport(0, 0, frameSide, frameSide);
 }
 
-// displayFrame's calls in its order, with the model either sent by drawModel
-// or replayed from a display list that holds the same calls; between the
-// steps, the time since the previous mark is added to the counters.
+// The breakdown times the real displayFrame. The benchmark is linked with
+// drawModel and glPopMatrix wrapped (ld --wrap, see CMakeLists.txt), so every
+// call displayFrame makes to them, and only those, passes through the two
+// wrappers below, which add the time since the previous mark to the counters;
+// the model is either sent by drawModel or replayed from a display list that
+// holds the same calls.
 struct FrameMarks {
     double stateSeconds = 0;     // clear colour, clear, rotation, lights, matrices
     double modelSeconds = 0;     // drawModel's calls (or glCallList)
     double verticesSeconds = 0;  // glPopMatrix: the driver draws the queued vertices here
     double flushSeconds = 0;     // restore, glFlush (rasterises), SwapBuffers, glFinish
+    long long modelPops = 0;     // frames in which both wrappers marked
 };
 
+// Set only while timedFrame runs displayFrame; otherwise the wrappers just
+// pass the calls on (scene set-up, the display list, the other benchmarks).
+FrameMarks* frameMarks = nullptr;
+bool modelFromList = false;
+bool modelJustSent = false;
+std::chrono::steady_clock::time_point frameMark;
+
 void timedFrame(FrameMarks& marks, bool fromList) {
-    std::chrono::steady_clock::time_point mark = std::chrono::steady_clock::now();
-    if (viewer.fogEnabled != 0) {
-        glClearColor(0.5f, 0.25f, 0.25f, 1.0f);
-        glEnable(GL_FOG);
-    } else {
-        glClearColor(0.5f, 0.25f, 0.35f, 1.0f);
-        glDisable(GL_FOG);
-    }
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (viewer.rotating == 1) {
-        applyRotationIncrement();
-    }
-    if (viewer.wireframe != 0) {
-        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    }
-    glEnable(GL_LIGHTING);
-    for (int i = 0; i < 6; ++i) {
-        glLightfv(GL_LIGHT1 + i, GL_POSITION, lightPositions[i]);
-        if (i == 1) {
-            glEnable(GL_LIGHT2);
-        }
-    }
-    glEnable(GL_DEPTH_TEST);
-    glPushMatrix();
-    glMultMatrixf(viewer.rotationMatrix);
-    marks.stateSeconds += secondsSince(mark);
-
-    if (fromList) {
-        glCallList(modelList);
-    } else {
-        drawModel();
-    }
-    marks.modelSeconds += secondsSince(mark);
-
-    glPopMatrix();
-    marks.verticesSeconds += secondsSince(mark);
-
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_DEPTH_TEST);
-    glFlush();
-    SwapBuffers(viewer.windowDC);
+    frameMarks = &marks;
+    modelFromList = fromList;
+    modelJustSent = false;
+    frameMark = std::chrono::steady_clock::now();
+    displayFrame();
     endFrame();
-    marks.flushSeconds += secondsSince(mark);
+    marks.flushSeconds += secondsSince(frameMark);
+    frameMarks = nullptr;
 }
 
 void reportMarks(benchmark::State& state, const FrameMarks& marks) {
@@ -188,6 +162,9 @@ void frameMarked(benchmark::State& state) {
         timedFrame(marks, fromList);
     }
     glViewport(0, 0, frameSide, frameSide);
+    if (marks.modelPops != (long long)state.iterations()) {
+        state.SkipWithError("displayFrame no longer sends the model through drawModel and glPopMatrix");
+    }
     reportMarks(state, marks);
 }
 
@@ -254,6 +231,38 @@ std::string glString(GLenum name) {
 }
 
 }  // namespace
+
+// The linker's names for the wrapped functions: drawModel is C++
+// (void drawModel(void)), glPopMatrix is C.
+void realDrawModel(void) __asm__("__real__Z9drawModelv");
+void wrappedDrawModel(void) __asm__("__wrap__Z9drawModelv");
+extern "C" void APIENTRY __real_glPopMatrix(void);
+extern "C" void APIENTRY __wrap_glPopMatrix(void);
+
+void wrappedDrawModel(void) {
+    if (frameMarks == nullptr) {
+        realDrawModel();
+        return;
+    }
+    frameMarks->stateSeconds += secondsSince(frameMark);
+    if (modelFromList) {
+        glCallList(modelList);
+    } else {
+        realDrawModel();
+    }
+    frameMarks->modelSeconds += secondsSince(frameMark);
+    modelJustSent = true;
+}
+
+// The pop right after the model; the rotation update's pop comes before it.
+extern "C" void APIENTRY __wrap_glPopMatrix(void) {
+    __real_glPopMatrix();
+    if (frameMarks != nullptr && modelJustSent) {
+        frameMarks->verticesSeconds += secondsSince(frameMark);
+        ++frameMarks->modelPops;
+        modelJustSent = false;
+    }
+}
 
 BENCHMARK(frameEmpty)->Unit(benchmark::kMicrosecond);
 BENCHMARK(frameFull)->Unit(benchmark::kMicrosecond);

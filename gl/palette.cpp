@@ -22,17 +22,37 @@ BYTE channelLevel(int i, int shift, int top) {
 
 }  // namespace
 
+int paletteEntryCount(const PIXELFORMATDESCRIPTOR* format) {
+    if (!(format->dwFlags & PFD_NEED_PALETTE) && format->iPixelType != PFD_TYPE_COLORINDEX) {
+        return 0;
+    }
+    if (format->cColorBits > maxPaletteColorBits) {
+        return 0;
+    }
+    return 1 << format->cColorBits;
+}
+
+void fillPaletteRamp(const PIXELFORMATDESCRIPTOR* format, PALETTEENTRY* entries, int count) {
+    int redTop = topLevel(format->cRedBits);
+    int greenTop = topLevel(format->cGreenBits);
+    int blueTop = topLevel(format->cBlueBits);
+    for (int i = 0; i < count; ++i) {
+        PALETTEENTRY* entry = &entries[i];
+        entry->peRed = channelLevel(i, format->cRedShift, redTop);
+        entry->peGreen = channelLevel(i, format->cGreenShift, greenTop);
+        entry->peBlue = channelLevel(i, format->cBlueShift, blueTop);
+        entry->peFlags = 0;
+    }
+}
+
 void setupPalette(HDC dc) {
     PIXELFORMATDESCRIPTOR format;
     DescribePixelFormat(dc, GetPixelFormat(dc), sizeof(PIXELFORMATDESCRIPTOR), &format);
-    if (!(format.dwFlags & PFD_NEED_PALETTE) && format.iPixelType != PFD_TYPE_COLORINDEX) {
-        return;
-    }
-    if (format.cColorBits > maxPaletteColorBits) {
+    int entryCount = paletteEntryCount(&format);
+    if (entryCount == 0) {
         return;
     }
 
-    int entryCount = 1 << format.cColorBits;
     LOGPALETTE* description =
         (LOGPALETTE*)std::malloc(sizeof(LOGPALETTE) + (entryCount - 1) * sizeof(PALETTEENTRY));
     if (description == nullptr) {
@@ -40,18 +60,7 @@ void setupPalette(HDC dc) {
     }
     description->palVersion = 0x300;
     description->palNumEntries = (WORD)entryCount;
-
-    int redTop = topLevel(format.cRedBits);
-    int greenTop = topLevel(format.cGreenBits);
-    int blueTop = topLevel(format.cBlueBits);
-    PALETTEENTRY* entries = description->palPalEntry;  // room for entryCount
-    for (int i = 0; i < entryCount; ++i) {
-        PALETTEENTRY* entry = &entries[i];
-        entry->peRed = channelLevel(i, format.cRedShift, redTop);
-        entry->peGreen = channelLevel(i, format.cGreenShift, greenTop);
-        entry->peBlue = channelLevel(i, format.cBlueShift, blueTop);
-        entry->peFlags = 0;
-    }
+    fillPaletteRamp(&format, description->palPalEntry, entryCount);  // room for entryCount
 
     viewer.palette = CreatePalette(description);
     std::free(description);

@@ -13,9 +13,8 @@ namespace {
 const float fogBackground[4] = {0.5f, 0.25f, 0.25f, 1.0f};
 const float clearBackground[4] = {0.5f, 0.25f, 0.35f, 1.0f};
 
-// The product read back in single precision drifts away from a rotation frame
-// after frame (the solid would shrink or skew within hours), so the columns of
-// the 3x3 part are made orthonormal again (Gram-Schmidt, in double).
+}  // namespace
+
 void orthonormalise(float m[16]) {
     double c[3][3];
     for (int col = 0; col < 3; ++col) {
@@ -41,6 +40,8 @@ void orthonormalise(float m[16]) {
         }
     }
 }
+
+namespace {
 
 void setBackgroundAndFog(void) {
     if (viewer.fogEnabled != 0) {

@@ -13,3 +13,9 @@ void displayFrame(void);
 // leaves the matrix bit-identical. Needs the current context; the model-view
 // matrix is restored.
 void applyRotationIncrement(void);
+
+// The product read back in single precision drifts away from a rotation frame
+// after frame (the solid would shrink or skew within hours), so the columns of
+// the 3x3 part of m are made orthonormal again: Gram-Schmidt in double, the
+// translation part left as it is. Pure arithmetic, the same bits on every build.
+void orthonormalise(float m[16]);

@@ -13,6 +13,9 @@ const float lightPositions[6][4] = {
     {-20.0f, -10.0f, -2.0f, 0.0f},  // light 6
 };
 
+// One unit in the last place above the float nearest to 0.243 (bits 0x3E78D4FF).
+const float fogDensity = 0x1.f1a9fep-3f;
+
 namespace {
 
 const float frontDiffuseColor[3] = {0.75f, 0.5f, 0.4f};
@@ -20,8 +23,6 @@ const float backDiffuseColor[3] = {0.5f, 0.75f, 0.4f};
 const float diffuseAlpha = 0.6f;
 const float shininess = 20.0f;
 
-// One unit in the last place above the float nearest to 0.243 (bits 0x3E78D4FF).
-const float fogDensity = 0x1.f1a9fep-3f;
 const float fogColor[4] = {0.4f, 0.4f, 0.5f, 1.0f};
 
 // Half the vertical extent of the orthographic view.

@@ -4,6 +4,9 @@
 // Directions of lights 1 to 6 (w = 0: all directional), sent again every frame.
 extern const float lightPositions[6][4];
 
+// GL_FOG_DENSITY of the exponential-squared fog, sent once by initScene.
+extern const float fogDensity;
+
 // Fog parameters, projection, camera translation, materials and the seven
 // lights; resets rotationMatrix to the identity. Leaves GL_MODELVIEW selected
 // with the camera translation, lighting, fog, depth test and light 2 off.

@@ -9,25 +9,22 @@
 #include "app/viewer_state.h"
 #include "app/window_proc.h"
 #include "recording.h"
+#include "tests/viewer_state_fixture.h"
 #include "tests/viewer_window.h"
 
-// The start values, captured before any test runs: `viewer` is constant-
-// initialised, so this copy sees it untouched.
-inline const ViewerState initialViewer = viewer;
-
-// Every test starts from a fresh process's state.
-class ViewerTest : public ::testing::Test {
+// Every test starts from a fresh process's state and an empty window system.
+class ViewerTest : public ViewerStateTest {
 protected:
     void SetUp() override {
         recordingReset();
-        viewer = initialViewer;
+        ViewerStateTest::SetUp();
     }
     void TearDown() override {
         if (viewer.glContext != nullptr && recordingCurrentContext() != nullptr) {
             wglMakeCurrent(nullptr, nullptr);
         }
         recordingReset();
-        viewer = initialViewer;
+        ViewerStateTest::TearDown();
     }
 };
 

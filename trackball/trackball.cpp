@@ -23,7 +23,11 @@ void projectToHemisphere(int x, int y, int width, int height, Vector3* out) {
     if (!(d < rimDistance)) {
         d = rimDistance;
     }
-    float pz = std::cos(d * quarterTurn);
+    // The cosine in double, rounded once to float, so that both builds map a
+    // point alike: glibc's cosf and mingw-w64's (its x87 cosine, rounded) differ
+    // in the last bit for some angles, while their double cosines rounded to
+    // float agree for every float angle from 0 to quarterTurn.
+    float pz = (float)std::cos((double)(d * quarterTurn));
     float s = 1.0f / std::sqrt(px * px + py * py + pz * pz);
     out->x = px * s;
     out->y = py * s;

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "app/redraw.h"
-#include "tests/viewer_fixture.h"
+#include "tests/viewer_state_fixture.h"
 #include "trackball/trackball.h"
 
 namespace {
@@ -96,7 +96,7 @@ const StateRow stateRows[] = {
      Increment::Unchanged},
 };
 
-class TrackballStates : public ViewerTest {
+class TrackballStates : public ViewerStateTest {
 protected:
     void enter(Track state) {
         viewer.windowWidth = 100;

@@ -1,7 +1,7 @@
 // The start values of the viewer's one state record.
 #include <gtest/gtest.h>
 
-#include "tests/viewer_fixture.h"
+#include "tests/viewer_state_fixture.h"
 
 namespace {
 
