@@ -18,10 +18,14 @@ useWinePrefix() {
     mkdir -p "$(dirname "$dir")"
     (
         flock 9
-        if [ ! -f "$dir/system.reg" ]; then
+        # The stamp is written last, so a wineboot that was interrupted
+        # leaves no half-made prefix to be used.
+        if [ ! -f "$dir/.made" ]; then
+            rm -rf "$dir"
             # No display is needed to make the prefix.
             DISPLAY= wineboot -i >/dev/null 2>&1
             wineserver -w
+            touch "$dir/.made"
         fi
     ) 9>"$dir.lock"
 }
