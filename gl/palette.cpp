@@ -23,7 +23,9 @@ BYTE channelLevel(int i, int shift, int top) {
 }  // namespace
 
 void setupPalette(HDC dc) {
-    PIXELFORMATDESCRIPTOR format;
+    // Zeroed, so a description that cannot be had reads as a format that
+    // needs no palette.
+    PIXELFORMATDESCRIPTOR format = {};
     DescribePixelFormat(dc, GetPixelFormat(dc), sizeof(PIXELFORMATDESCRIPTOR), &format);
     if (!(format.dwFlags & PFD_NEED_PALETTE) && format.iPixelType != PFD_TYPE_COLORINDEX) {
         return;
