@@ -27,8 +27,9 @@ int pacingEnabled = 1;
 std::vector<unsigned long> syncedWindows;
 
 const double defaultRefreshRate = 60.0;
-// A frame back this much sooner than a refresh period was not held by the driver.
-const double unsyncedFraction = 0.75;
+// How far, as a share of the refresh period, a swap that the driver synced
+// may come back from its refresh tick, either way.
+const double syncJitter = 0.25;
 
 Display* display(void) { return static_cast<Display*>(glxDisplay()); }
 
@@ -102,14 +103,17 @@ double refreshPeriodOf(WindowRecord* window) {
     return window->refreshPeriod;
 }
 
+// window->lastPresent holds the refresh tick the last frame took.
 void paceFrame(WindowRecord* window) {
+    if (pacingEnabled == 0) {
+        return;
+    }
     double now = steadySeconds();
-    double present = pacingEnabled != 0 ? presentationTime(window->lastPresent, now, refreshPeriodOf(window)) : now;
+    double present = presentationTime(&window->lastPresent, now, refreshPeriodOf(window));
     if (present > now) {
         std::this_thread::sleep_until(std::chrono::steady_clock::time_point(
             std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(present))));
     }
-    window->lastPresent = present;
 }
 
 void release(void) {
@@ -126,16 +130,22 @@ double steadySeconds(void) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// A driver that syncs hands the frame back about a refresh period after the
-// last one. One that comes back much sooner did not wait, so the frame waits
-// for the next tick of the refresh rate. Frames the driver held are never
-// held again, which would halve the rate on real vertical sync.
-double presentationTime(double lastPresent, double now, double period) {
-    if (lastPresent <= 0.0) {
+// Every frame takes a refresh tick, a period after the last frame's at the
+// earliest, so frames never come faster than the refresh rate. A driver that
+// syncs hands the frame back at its tick, give or take a little: such a frame
+// is shown at once and keeps the ticks where the driver has them, so it is
+// never held, which would halve the rate on real vertical sync. A frame back
+// sooner was not held by the driver and waits for its tick. One back later
+// than that starts the ticks afresh from when it came.
+double presentationTime(double* lastTick, double now, double period) {
+    double jitter = syncJitter * period;
+    double tick = *lastTick + period;
+    if (*lastTick <= 0.0 || now > tick + jitter) {
+        *lastTick = now;
         return now;
     }
-    double tick = lastPresent + period;
-    return now < tick - (1.0 - unsyncedFraction) * period ? tick : now;
+    *lastTick = tick;
+    return now >= tick - jitter ? now : tick;
 }
 
 void platformSetFramePacing(int enabled) { pacingEnabled = enabled != 0 ? 1 : 0; }

@@ -113,6 +113,7 @@ int startSdlVideo(void);
 // ---- time and frame pacing (context.cpp) ----
 double steadySeconds(void);
 // When a frame that came back from the swap at `now` is to be shown, given
-// when the previous one was shown (0 for none) and the refresh period: at
-// once when the driver held it, else at the next refresh tick.
-double presentationTime(double lastPresent, double now, double period);
+// the refresh period: at once when the driver held it for its refresh tick or
+// it is late, else at its tick. `lastTick` holds the previous frame's tick (0
+// for none) and is moved on to this frame's.
+double presentationTime(double* lastTick, double now, double period);
