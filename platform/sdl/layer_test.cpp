@@ -329,6 +329,19 @@ TEST_F(OnXvfb, SentMessagesArriveBeforeTheCallsReturn) {
     EXPECT_EQ(GetDC(window), nullptr);
 }
 
+TEST_F(OnXvfb, ClassNamesAreComparedWithoutRegardToCase) {
+    WNDCLASSA again = {};
+    again.lpfnWndProc = recordingProc;
+    for (const char* name : {"LayerTest", "layertest", "LAYERTEST"}) {
+        SCOPED_TRACE(name);
+        again.lpszClassName = name;
+        EXPECT_EQ(RegisterClassA(&again), 0) << "the class exists already";
+        HWND window = CreateWindowExA(0, name, "", WS_OVERLAPPEDWINDOW, 0, 0, 8, 8, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_NE(window, nullptr);
+        DestroyWindow(window);
+    }
+}
+
 // Holds the window at 320 x 240, as the viewer's size handler does.
 LRESULT holdSize(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_SIZE) {
