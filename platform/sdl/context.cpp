@@ -164,7 +164,16 @@ void releaseContextOf(WindowRecord* window) {
 
 HGLRC WINAPI wglCreateContext(HDC dc) {
     WindowRecord* window = findWindowOfDC(dc);
-    if (window == nullptr || window->pixelFormat == 0 || display() == nullptr) {
+    if (window == nullptr) {
+        reportFailure("wglCreateContext failed: not the device context of a window");
+        return nullptr;
+    }
+    if (window->pixelFormat == 0) {
+        reportFailure("wglCreateContext failed: the device context has no pixel format");
+        return nullptr;
+    }
+    if (display() == nullptr) {
+        reportFailure("wglCreateContext failed: the display %s cannot be opened", displayName().c_str());
         return nullptr;
     }
     const PixelFormat& format = pixelFormats()[window->pixelFormat - 1];
@@ -176,11 +185,16 @@ HGLRC WINAPI wglCreateContext(HDC dc) {
     if (context == nullptr) {
         context = glXCreateNewContext(display(), config, renderType, nullptr, False);
     }
-    if (endXErrorTrap() != 0 && context != nullptr) {
+    int error = endXErrorTrap();
+    if (error != 0 && context != nullptr) {
         glXDestroyContext(display(), context);
         context = nullptr;
     }
     if (context == nullptr) {
+        reportFailure("wglCreateContext failed on the display %s: GLX made no context for pixel format %d (visual "
+                      "0x%lx): %s",
+                      displayName().c_str(), window->pixelFormat, format.visualId,
+                      error != 0 ? xErrorText(error).c_str() : "glXCreateNewContext gave none");
         return nullptr;
     }
     ContextRecord* record = new ContextRecord{context, window->pixelFormat, nullptr, 0};
@@ -195,14 +209,31 @@ BOOL WINAPI wglMakeCurrent(HDC dc, HGLRC handle) {
     }
     ContextRecord* context = findContext(handle);
     WindowRecord* window = findWindowOfDC(dc);
+    if (context == nullptr) {
+        reportFailure("wglMakeCurrent failed: not a live rendering context");
+        return FALSE;
+    }
+    if (window == nullptr) {
+        reportFailure("wglMakeCurrent failed: not the device context of a window");
+        return FALSE;
+    }
     // The device context must carry the format the context was made for.
-    if (context == nullptr || window == nullptr || window->pixelFormat != context->pixelFormat ||
-        ensureSdlWindow(window) == 0) {
+    if (window->pixelFormat != context->pixelFormat) {
+        reportFailure("wglMakeCurrent failed: the context is for pixel format %d, the device context has %d",
+                      context->pixelFormat, window->pixelFormat);
+        return FALSE;
+    }
+    if (ensureSdlWindow(window) == 0) {
+        reportFailure("wglMakeCurrent failed on the display %s: no window to draw to: %s", displayName().c_str(),
+                      SDL_GetError());
         return FALSE;
     }
     beginXErrorTrap();
     Bool made = glXMakeCurrent(display(), window->xWindow, context->context);
-    if (endXErrorTrap() != 0 || made == False) {
+    int error = endXErrorTrap();
+    if (error != 0 || made == False) {
+        reportFailure("wglMakeCurrent failed on the display %s: GLX could not make the context current: %s",
+                      displayName().c_str(), error != 0 ? xErrorText(error).c_str() : "glXMakeCurrent refused");
         return FALSE;
     }
     if (current != nullptr && current != context) {

@@ -1,6 +1,10 @@
 // SDL's start as the layer needs it, shared by main and the layer's tests.
 #include <X11/Xlib.h>
 
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+
 #include "platform/sdl/internal.h"
 
 int startSdlVideo(void) {
@@ -33,4 +37,13 @@ int startSdlVideo(void) {
     }
     SDL_StartTextInput();
     return 1;
+}
+
+void reportFailure(const char* format, ...) {
+    char line[1024];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(line, sizeof line, format, arguments);
+    va_end(arguments);
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, line);
 }
