@@ -187,6 +187,25 @@ TEST(FramePacing, NeverHoldsAFrameTheDriverSynced) {
     }
 }
 
+// ---- a message box that cannot be shown ----
+
+TEST(MessageBox, OneThatCannotBeShownStillPrintsItsText) {
+    const char* display = std::getenv("DISPLAY");
+    std::string saved = display != nullptr ? display : "";
+    unsetenv("DISPLAY");
+    testing::internal::CaptureStderr();
+    int result = MessageBoxA(nullptr, "SetPixelFormat\nfailed\n", "Error", MB_ICONERROR | MB_OK);
+    std::string printed = testing::internal::GetCapturedStderr();
+    if (display != nullptr) {
+        setenv("DISPLAY", saved.c_str(), 1);
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_NE(printed.find("\"Error\""), std::string::npos) << printed;
+    EXPECT_NE(printed.find("DISPLAY is not set"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("SetPixelFormat failed\n"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find('\n'), printed.size() - 1) << "one line: " << printed;
+}
+
 // ---- the calls, on a private X server ----
 
 struct Server {
