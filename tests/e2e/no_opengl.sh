@@ -1,14 +1,16 @@
 #!/bin/bash
-# no_opengl.sh VIEWER glx|context: OpenGL failing on a display that works.
+# no_opengl.sh VIEWER glx [return|sigterm] | context: OpenGL failing on a
+# display that works.
 #   glx      a server without GLX: one line on stderr names the display and
 #            the reason, then the box "Error" with its error icon; after it,
-#            exit status 1.
+#            exit status 1, whether Return dismisses it or SIGTERM comes
+#            while it is up (the failure is not turned into a success).
 #   context  a server that refuses the context (Mesa's indirect GLX, which
 #            Xvfb does not allow): one line on stderr with GLX's reason; the
 #            program goes on without a context, and Escape still ends it
 #            with status 0.
 . "$(dirname "$0")/lib.sh"
-how=$1
+how=$1 ending=${2:-return}
 
 # redShare WINDOW: the share of the window's pixels in the error icon's red.
 redShare() {
@@ -44,7 +46,11 @@ case $how in
         expectOneLine ChoosePixelFormat "$DISPLAY" GLX
         share=$(redShare "$ERROR_WIN")
         awk -v s="$share" 'BEGIN { exit !(s >= 0.02) }' || fail "the box 'Error' shows no error icon ($share red)"
-        pressKey "$ERROR_WIN" Return
+        case $ending in
+            return) pressKey "$ERROR_WIN" Return ;;
+            sigterm) kill -TERM "$VIEWER_PID" ;;
+            *) fail "unknown way to end the box: $ending" ;;
+        esac
         expectExitStatus 1
         expectOneLine ChoosePixelFormat
         ;;
@@ -63,4 +69,4 @@ case $how in
         ;;
     *) fail "unknown case: $how" ;;
 esac
-pass "no OpenGL ($how): '$(viewerStderr)'"
+pass "no OpenGL ($*): '$(viewerStderr)'"
