@@ -131,12 +131,14 @@ double steadySeconds(void) {
 }
 
 // Every frame takes a refresh tick, a period after the last frame's at the
-// earliest, so frames never come faster than the refresh rate. A driver that
-// syncs hands the frame back at its tick, give or take a little: such a frame
-// is shown at once and keeps the ticks where the driver has them, so it is
-// never held, which would halve the rate on real vertical sync. A frame back
-// sooner was not held by the driver and waits for its tick. One back later
-// than that starts the ticks afresh from when it came.
+// earliest, and is shown no sooner than the jitter before it: however many
+// frames there are, they never span less than a period each, less the jitter
+// once, so they never come faster than the refresh rate. A driver that syncs
+// hands the frame back at its tick, give or take the jitter: such a frame is
+// shown at once and keeps the ticks where they are, so it is never held,
+// which would halve the rate on real vertical sync. A frame back sooner was
+// not held by the driver and waits for its tick. One back later than that
+// starts the ticks afresh from when it came.
 double presentationTime(double* lastTick, double now, double period) {
     double jitter = syncJitter * period;
     double tick = *lastTick + period;
