@@ -38,8 +38,12 @@ int squareWindowSide(void) {
     return (int)((double)GetSystemMetrics(SM_CYSCREEN) * sizeFactor);
 }
 
+// The exit status when the message queue fails: not the 0 of a clean quit.
+const int queueFailureStatus = 1;
+
 // Draws whenever the queue is empty while a callback is installed; otherwise
 // blocks for the next message. Waiting messages always come before a frame.
+// Returns the quit code, or queueFailureStatus when GetMessageA fails.
 int runMessageLoop(void) {
     MSG msg = {};
     for (;;) {
@@ -51,8 +55,12 @@ int runMessageLoop(void) {
                 }
             }
         }
-        if (GetMessageA(&msg, nullptr, 0, 0) != 1) {
+        BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+        if (got == 0) {
             break;
+        }
+        if (got != 1) {
+            return queueFailureStatus;
         }
         TranslateMessage(&msg);
         DispatchMessageA(&msg);

@@ -18,7 +18,12 @@ BENCH_RESULTS=$(mktemp -t viewer-bench-results.XXXXXX)
 export BENCH_RESULTS
 trap 'rm -f "$BENCH_RESULTS"' EXIT
 
-packageVersion() { dpkg-query -W -f='${Version}' "$1" 2>/dev/null || echo "?"; }
+# The version of this machine's own architecture: a package installed for a
+# second one too (the i386 Mesa that Wine needs) would print twice.
+packageVersion() {
+    dpkg-query -W -f='${Version}' "$1:$(dpkg --print-architecture)" 2>/dev/null ||
+        dpkg-query -W -f='${Version}' "$1" 2>/dev/null || echo "?"
+}
 
 machine=$(
     echo "machine: $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)," \

@@ -46,7 +46,9 @@ void fillPaletteRamp(const PIXELFORMATDESCRIPTOR* format, PALETTEENTRY* entries,
 }
 
 void setupPalette(HDC dc) {
-    PIXELFORMATDESCRIPTOR format;
+    // Zeroed, so a description that cannot be had reads as a format that
+    // needs no palette.
+    PIXELFORMATDESCRIPTOR format = {};
     DescribePixelFormat(dc, GetPixelFormat(dc), sizeof(PIXELFORMATDESCRIPTOR), &format);
     int entryCount = paletteEntryCount(&format);
     if (entryCount == 0) {

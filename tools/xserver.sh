@@ -46,12 +46,16 @@ waitFor() {
     done
 }
 
-# startXvfb WIDTH HEIGHT: a private server on the first free display
-# (XVFB_PID), which becomes DISPLAY for the rest of the script.
+# startXvfb WIDTH HEIGHT [DEPTH [XVFB_ARGS...]]: a private server on the
+# first free display (XVFB_PID), which becomes DISPLAY for the rest of the
+# script. Screen 0 has DEPTH bits (24 unless told); further arguments go to
+# Xvfb as they are (-screen 1 ..., -extension GLX).
 startXvfb() {
-    local width=$1 height=$2
+    local width=$1 height=$2 depth=${3:-24}
+    shift 2
+    [ $# -gt 0 ] && shift
     : >"$SCRATCH_DIR/display"
-    Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp -noreset \
+    Xvfb -displayfd 3 -screen 0 "${width}x${height}x${depth}" "$@" -nolisten tcp -noreset \
         3>"$SCRATCH_DIR/display" >"$SCRATCH_DIR/xvfb.log" 2>&1 &
     XVFB_PID=$!
     local deadline=$((SECONDS + 10))
@@ -62,5 +66,5 @@ startXvfb() {
     done
     DISPLAY=":$(head -n 1 "$SCRATCH_DIR/display")"
     export DISPLAY
-    log "Xvfb $XVFB_PID on $DISPLAY at ${width}x${height}"
+    log "Xvfb $XVFB_PID on $DISPLAY at ${width}x${height}x${depth} $*"
 }

@@ -27,8 +27,9 @@ int pacingEnabled = 1;
 std::vector<unsigned long> syncedWindows;
 
 const double defaultRefreshRate = 60.0;
-// A frame back this much sooner than a refresh period was not held by the driver.
-const double unsyncedFraction = 0.75;
+// How far, as a share of the refresh period, a swap that the driver synced
+// may come back from its refresh tick, either way.
+const double syncJitter = 0.25;
 
 Display* display(void) { return static_cast<Display*>(glxDisplay()); }
 
@@ -102,14 +103,17 @@ double refreshPeriodOf(WindowRecord* window) {
     return window->refreshPeriod;
 }
 
+// window->lastPresent holds the refresh tick the last frame took.
 void paceFrame(WindowRecord* window) {
+    if (pacingEnabled == 0) {
+        return;
+    }
     double now = steadySeconds();
-    double present = pacingEnabled != 0 ? presentationTime(window->lastPresent, now, refreshPeriodOf(window)) : now;
+    double present = presentationTime(&window->lastPresent, now, refreshPeriodOf(window));
     if (present > now) {
         std::this_thread::sleep_until(std::chrono::steady_clock::time_point(
             std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(present))));
     }
-    window->lastPresent = present;
 }
 
 void release(void) {
@@ -126,16 +130,24 @@ double steadySeconds(void) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// A driver that syncs hands the frame back about a refresh period after the
-// last one. One that comes back much sooner did not wait, so the frame waits
-// for the next tick of the refresh rate. Frames the driver held are never
-// held again, which would halve the rate on real vertical sync.
-double presentationTime(double lastPresent, double now, double period) {
-    if (lastPresent <= 0.0) {
+// Every frame takes a refresh tick, a period after the last frame's at the
+// earliest, and is shown no sooner than the jitter before it: however many
+// frames there are, they never span less than a period each, less the jitter
+// once, so they never come faster than the refresh rate. A driver that syncs
+// hands the frame back at its tick, give or take the jitter: such a frame is
+// shown at once and keeps the ticks where they are, so it is never held,
+// which would halve the rate on real vertical sync. A frame back sooner was
+// not held by the driver and waits for its tick. One back later than that
+// starts the ticks afresh from when it came.
+double presentationTime(double* lastTick, double now, double period) {
+    double jitter = syncJitter * period;
+    double tick = *lastTick + period;
+    if (*lastTick <= 0.0 || now > tick + jitter) {
+        *lastTick = now;
         return now;
     }
-    double tick = lastPresent + period;
-    return now < tick - (1.0 - unsyncedFraction) * period ? tick : now;
+    *lastTick = tick;
+    return now >= tick - jitter ? now : tick;
 }
 
 void platformSetFramePacing(int enabled) { pacingEnabled = enabled != 0 ? 1 : 0; }
@@ -154,7 +166,16 @@ void releaseContextOf(WindowRecord* window) {
 
 HGLRC WINAPI wglCreateContext(HDC dc) {
     WindowRecord* window = findWindowOfDC(dc);
-    if (window == nullptr || window->pixelFormat == 0 || display() == nullptr) {
+    if (window == nullptr) {
+        reportFailure("wglCreateContext failed: not the device context of a window");
+        return nullptr;
+    }
+    if (window->pixelFormat == 0) {
+        reportFailure("wglCreateContext failed: the device context has no pixel format");
+        return nullptr;
+    }
+    if (display() == nullptr) {
+        reportFailure("wglCreateContext failed: the display %s cannot be opened", displayName().c_str());
         return nullptr;
     }
     const PixelFormat& format = pixelFormats()[window->pixelFormat - 1];
@@ -166,11 +187,16 @@ HGLRC WINAPI wglCreateContext(HDC dc) {
     if (context == nullptr) {
         context = glXCreateNewContext(display(), config, renderType, nullptr, False);
     }
-    if (endXErrorTrap() != 0 && context != nullptr) {
+    int error = endXErrorTrap();
+    if (error != 0 && context != nullptr) {
         glXDestroyContext(display(), context);
         context = nullptr;
     }
     if (context == nullptr) {
+        reportFailure("wglCreateContext failed on the display %s: GLX made no context for pixel format %d (visual "
+                      "0x%lx): %s",
+                      displayName().c_str(), window->pixelFormat, format.visualId,
+                      error != 0 ? xErrorText(error).c_str() : "glXCreateNewContext gave none");
         return nullptr;
     }
     ContextRecord* record = new ContextRecord{context, window->pixelFormat, nullptr, 0};
@@ -185,14 +211,31 @@ BOOL WINAPI wglMakeCurrent(HDC dc, HGLRC handle) {
     }
     ContextRecord* context = findContext(handle);
     WindowRecord* window = findWindowOfDC(dc);
+    if (context == nullptr) {
+        reportFailure("wglMakeCurrent failed: not a live rendering context");
+        return FALSE;
+    }
+    if (window == nullptr) {
+        reportFailure("wglMakeCurrent failed: not the device context of a window");
+        return FALSE;
+    }
     // The device context must carry the format the context was made for.
-    if (context == nullptr || window == nullptr || window->pixelFormat != context->pixelFormat ||
-        ensureSdlWindow(window) == 0) {
+    if (window->pixelFormat != context->pixelFormat) {
+        reportFailure("wglMakeCurrent failed: the context is for pixel format %d, the device context has %d",
+                      context->pixelFormat, window->pixelFormat);
+        return FALSE;
+    }
+    if (ensureSdlWindow(window) == 0) {
+        reportFailure("wglMakeCurrent failed on the display %s: no window to draw to: %s", displayName().c_str(),
+                      SDL_GetError());
         return FALSE;
     }
     beginXErrorTrap();
     Bool made = glXMakeCurrent(display(), window->xWindow, context->context);
-    if (endXErrorTrap() != 0 || made == False) {
+    int error = endXErrorTrap();
+    if (error != 0 || made == False) {
+        reportFailure("wglMakeCurrent failed on the display %s: GLX could not make the context current: %s",
+                      displayName().c_str(), error != 0 ? xErrorText(error).c_str() : "glXMakeCurrent refused");
         return FALSE;
     }
     if (current != nullptr && current != context) {

@@ -7,6 +7,9 @@
 
 #include <SDL_syswm.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "platform/sdl/internal.h"
 #include "platform/sdl/pixel_format.h"
 
@@ -116,18 +119,26 @@ bool describe(GLXFBConfig config, int rootDepth, PixelFormat* format) {
     return true;
 }
 
+std::string emptyReason;
+
 std::vector<PixelFormat> enumerate(void) {
     std::vector<PixelFormat> formats;
     Display* dpy = static_cast<Display*>(glxDisplay());
     int errorBase = 0;
     int eventBase = 0;
-    if (dpy == nullptr || glXQueryExtension(dpy, &errorBase, &eventBase) == False) {
+    if (dpy == nullptr) {
+        emptyReason = "it cannot be opened";
+        return formats;
+    }
+    if (glXQueryExtension(dpy, &errorBase, &eventBase) == False) {
+        emptyReason = "it has no GLX extension";
         return formats;
     }
     int screen = DefaultScreen(dpy);
     int count = 0;
     GLXFBConfig* configs = glXGetFBConfigs(dpy, screen, &count);
     if (configs == nullptr) {
+        emptyReason = "GLX offers no frame-buffer configuration on screen " + std::to_string(screen);
         return formats;
     }
     for (int i = 0; i < count; ++i) {
@@ -138,6 +149,11 @@ std::vector<PixelFormat> enumerate(void) {
     }
     // The configurations themselves stay valid for the connection's life.
     XFree(configs);
+    if (formats.empty()) {
+        emptyReason = "none of its " + std::to_string(count) +
+                      " GLX configurations draws to windows of the screen's depth of " +
+                      std::to_string(DefaultDepth(dpy, screen)) + " bits";
+    }
     return formats;
 }
 
@@ -167,6 +183,24 @@ void* glxDisplay(void) {
 const std::vector<PixelFormat>& pixelFormats(void) {
     static const std::vector<PixelFormat> formats = enumerate();
     return formats;
+}
+
+std::string noPixelFormatReason(void) { return pixelFormats().empty() ? emptyReason : std::string(); }
+
+std::string displayName(void) {
+    if (Display* dpy = static_cast<Display*>(glxDisplay())) {
+        return DisplayString(dpy);
+    }
+    const char* name = std::getenv("DISPLAY");
+    return name != nullptr && *name != '\0' ? name : "(DISPLAY is not set)";
+}
+
+std::string xErrorText(int code) {
+    char text[256] = "";
+    if (Display* dpy = static_cast<Display*>(glxDisplay())) {
+        XGetErrorText(dpy, code, text, sizeof text);
+    }
+    return text[0] != '\0' ? text : "X error " + std::to_string(code);
 }
 
 void syncSdlDisplay(SDL_Window* window) {

@@ -79,6 +79,10 @@ void pumpSdlEvents(void);
 // ---- X11 and GLX (glx.cpp, context.cpp) ----
 // Our own connection to the display, for GLX; null when it cannot be opened.
 void* glxDisplay(void);
+// The display as DISPLAY names it, for messages.
+std::string displayName(void);
+// Xlib's text for the code of an error on our own connection.
+std::string xErrorText(int code);
 // The X visual id of a 1-based pixel format, 0 if there is no such format.
 unsigned long formatVisualId(int format);
 // Hands everything SDL asked of the server to it, so the window's id is
@@ -109,10 +113,14 @@ void releaseContextOf(WindowRecord* window);
 // SDL's video subsystem with the hints the layer relies on; 0 on failure,
 // with SDL_GetError() saying why.
 int startSdlVideo(void);
+// One line on stderr, after the program's name, saying why a call failed
+// where Win32 would only give the program a failure.
+void reportFailure(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // ---- time and frame pacing (context.cpp) ----
 double steadySeconds(void);
 // When a frame that came back from the swap at `now` is to be shown, given
-// when the previous one was shown (0 for none) and the refresh period: at
-// once when the driver held it, else at the next refresh tick.
-double presentationTime(double lastPresent, double now, double period);
+// the refresh period: at once when the driver held it for its refresh tick or
+// it is late, else at its tick. `lastTick` holds the previous frame's tick (0
+// for none) and is moved on to this frame's.
+double presentationTime(double* lastTick, double now, double period);

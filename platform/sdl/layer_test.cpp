@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -105,61 +106,104 @@ const double period = 1.0 / 60.0;
 TEST(FramePacing, HoldsOnlyFramesTheDriverDidNotHold) {
     struct Case {
         const char* what;
-        double last, now, expected;
+        double lastTick, now, shown, tick;
     };
     const Case cases[] = {
-        {"the first frame", 0.0, 5.0, 5.0},
-        {"back at once", 5.0, 5.002, 5.0 + period},
-        {"back a refresh later", 5.0, 5.0 + period, 5.0 + period},
-        {"back a little early, as a synced swap jitters", 5.0, 5.0 + 0.8 * period, 5.0 + 0.8 * period},
-        {"late", 5.0, 5.0 + 2.5 * period, 5.0 + 2.5 * period},
+        {"the first frame", 0.0, 5.0, 5.0, 5.0},
+        {"back at once", 5.0, 5.002, 5.0 + period, 5.0 + period},
+        {"back most of a period later", 5.0, 5.0 + 0.7 * period, 5.0 + period, 5.0 + period},
+        {"back at its tick", 5.0, 5.0 + period, 5.0 + period, 5.0 + period},
+        {"a little early, as a synced swap jitters", 5.0, 5.0 + 0.8 * period, 5.0 + 0.8 * period, 5.0 + period},
+        {"a little late", 5.0, 5.0 + 1.2 * period, 5.0 + 1.2 * period, 5.0 + period},
+        {"late", 5.0, 5.0 + 2.5 * period, 5.0 + 2.5 * period, 5.0 + 2.5 * period},
     };
     for (const Case& c : cases) {
-        EXPECT_NEAR(presentationTime(c.last, c.now, period), c.expected, 1e-9) << c.what;
+        double tick = c.lastTick;
+        EXPECT_NEAR(presentationTime(&tick, c.now, period), c.shown, 1e-9) << c.what;
+        EXPECT_NEAR(tick, c.tick, 1e-9) << c.what;
     }
 }
 
-// Runs `frames` frames of a loop that renders for `render` seconds and then
-// swaps; a syncing driver returns from the swap at the next vertical blank
-// (plus `jitter`, alternating in sign), one that cannot returns at once.
-// Gives the mean time between presented frames.
-double meanFramePeriod(int syncing, double render, double jitter, int frames) {
+struct FrameRun {
+    double span;  // from the first shown frame to the last
+    int held;     // frames shown later than the swap returned
+};
+
+const int runLength = 240;
+
+// Runs a loop that renders for `render` seconds and then swaps. A driver that
+// syncs returns from the swap at the first refresh tick after the frame is
+// done, one frame a tick at most, and later by a delay of up to `delay`
+// (the most for the first frame, which sets the pace); one that cannot sync
+// returns at once.
+FrameRun runFrames(int syncing, double render, double delay, int paced) {
     double clock = 1.0;
-    double last = 0.0;
+    double lastTick = 0.0;
     double first = 0.0;
-    for (int i = 0; i < frames; ++i) {
+    double shown = 0.0;
+    long lastBlank = 0;
+    int held = 0;
+    for (int i = 0; i < runLength; ++i) {
         clock += render;
         double back = clock + 0.0002;
         if (syncing != 0) {
-            back = std::ceil(clock / period) * period + (i % 2 == 0 ? jitter : -jitter);
-            back = std::max(back, clock);
+            lastBlank = std::max((long)std::ceil(clock / period), lastBlank + 1);
+            back = std::max(clock, lastBlank * period + (i == 0 ? delay : delay * ((i * 7) % 5) / 4.0));
         }
-        double present = presentationTime(last, back, period);
-        clock = std::max(back, present);
+        shown = paced != 0 ? presentationTime(&lastTick, back, period) : back;
+        held += shown > back + 1e-12 ? 1 : 0;
+        clock = std::max(back, shown);
         if (i == 0) {
-            first = present;
+            first = shown;
         }
-        last = present;
     }
-    return (last - first) / (frames - 1);
+    return {shown - first, held};
 }
 
-TEST(FramePacing, EveryDriverEndsAtTheRefreshRate) {
-    struct Case {
-        const char* what;
-        int syncing;
-        double render, jitter;
-    };
-    const Case cases[] = {
-        {"no sync, a cheap frame", 0, 0.001, 0.0},
-        {"no sync, a frame of half a period", 0, 0.5 * period, 0.0},
-        {"vertical sync, a cheap frame", 1, 0.001, 0.0},
-        {"vertical sync with jitter", 1, 0.001, 0.0005},
-        {"vertical sync, a frame of most of a period", 1, 0.7 * period, 0.0003},
-    };
-    for (const Case& c : cases) {
-        EXPECT_NEAR(meanFramePeriod(c.syncing, c.render, c.jitter, 240), period, 0.02 * period) << c.what;
+// Frame times across the whole refresh period and beyond, as shares of it.
+const double renderShares[] = {0.01, 0.1, 0.25, 0.5, 0.7, 0.74, 0.75, 0.76, 0.8,
+                               0.9,  0.95, 0.99, 1.0, 1.01, 1.1, 1.3, 1.5, 2.2};
+
+TEST(FramePacing, NeverFasterThanTheRefreshRateWithoutSync) {
+    for (double share : renderShares) {
+        SCOPED_TRACE(testing::Message() << "a frame of " << share << " of a period");
+        FrameRun run = runFrames(0, share * period, 0.0, 1);
+        double expected = std::max(period, share * period + 0.0002);
+        EXPECT_NEAR(run.span / (runLength - 1), expected, 0.01 * period);
+        // However long the run, at most a fraction of a period ahead.
+        EXPECT_GE(run.span, (runLength - 1) * period - 0.5 * period);
     }
+}
+
+TEST(FramePacing, NeverHoldsAFrameTheDriverSynced) {
+    for (double delay : {0.0, 0.001, 0.2 * period}) {
+        for (double share : renderShares) {
+            SCOPED_TRACE(testing::Message() << "a frame of " << share << " of a period, delays up to " << delay);
+            FrameRun paced = runFrames(1, share * period, delay, 1);
+            FrameRun driver = runFrames(1, share * period, delay, 0);
+            EXPECT_EQ(paced.held, 0);
+            EXPECT_NEAR(paced.span, driver.span, 1e-9);
+        }
+    }
+}
+
+// ---- a message box that cannot be shown ----
+
+TEST(MessageBox, OneThatCannotBeShownStillPrintsItsText) {
+    const char* display = std::getenv("DISPLAY");
+    std::string saved = display != nullptr ? display : "";
+    unsetenv("DISPLAY");
+    testing::internal::CaptureStderr();
+    int result = MessageBoxA(nullptr, "SetPixelFormat\nfailed\n", "Error", MB_ICONERROR | MB_OK);
+    std::string printed = testing::internal::GetCapturedStderr();
+    if (display != nullptr) {
+        setenv("DISPLAY", saved.c_str(), 1);
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_NE(printed.find("\"Error\""), std::string::npos) << printed;
+    EXPECT_NE(printed.find("DISPLAY is not set"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("SetPixelFormat failed\n"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find('\n'), printed.size() - 1) << "one line: " << printed;
 }
 
 // ---- the calls, on a private X server ----
@@ -302,6 +346,19 @@ TEST_F(OnXvfb, SentMessagesArriveBeforeTheCallsReturn) {
     EXPECT_EQ(delivered[0].message, (UINT)WM_DESTROY);
     EXPECT_EQ(DestroyWindow(window), FALSE);
     EXPECT_EQ(GetDC(window), nullptr);
+}
+
+TEST_F(OnXvfb, ClassNamesAreComparedWithoutRegardToCase) {
+    WNDCLASSA again = {};
+    again.lpfnWndProc = recordingProc;
+    for (const char* name : {"LayerTest", "layertest", "LAYERTEST"}) {
+        SCOPED_TRACE(name);
+        again.lpszClassName = name;
+        EXPECT_EQ(RegisterClassA(&again), 0) << "the class exists already";
+        HWND window = CreateWindowExA(0, name, "", WS_OVERLAPPEDWINDOW, 0, 0, 8, 8, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_NE(window, nullptr);
+        DestroyWindow(window);
+    }
 }
 
 // Holds the window at 320 x 240, as the viewer's size handler does.

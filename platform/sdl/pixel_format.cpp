@@ -68,7 +68,19 @@ int WINAPI ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* request) {
     if (findWindowOfDC(dc) == nullptr || request == nullptr) {
         return 0;
     }
-    return closestPixelFormat(pixelFormats(), *request);
+    const std::vector<PixelFormat>& formats = pixelFormats();
+    int chosen = closestPixelFormat(formats, *request);
+    if (formats.empty()) {
+        reportFailure("ChoosePixelFormat failed on the display %s: %s", displayName().c_str(),
+                      noPixelFormatReason().c_str());
+    } else if (chosen == 0) {
+        reportFailure("ChoosePixelFormat failed on the display %s: none of its %d pixel formats has the %s pixel "
+                      "type and every one of the flags 0x%lx asked for",
+                      displayName().c_str(), (int)formats.size(),
+                      request->iPixelType == PFD_TYPE_RGBA ? "RGBA" : "colour-index",
+                      (unsigned long)(request->dwFlags & requiredFlags));
+    }
+    return chosen;
 }
 
 BOOL WINAPI SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR*) {
@@ -83,6 +95,8 @@ BOOL WINAPI SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR*) {
     window->pixelFormat = format;
     int created = window->sdlWindow == nullptr ? ensureSdlWindow(window) : recreateSdlWindow(window);
     if (created == 0) {
+        reportFailure("SetPixelFormat failed on the display %s: no window with the visual 0x%lx of pixel format %d: %s",
+                      displayName().c_str(), formatVisualId(format), format, SDL_GetError());
         window->pixelFormat = 0;
         return FALSE;
     }

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 struct PixelFormat {
@@ -16,6 +17,8 @@ struct PixelFormat {
 
 // Enumerated once, on first use; empty when there is no display or no GLX.
 const std::vector<PixelFormat>& pixelFormats(void);
+// Why pixelFormats() is empty, as a clause ("it has no GLX extension").
+std::string noPixelFormatReason(void);
 
 // The 1-based index of the format closest to the request, or 0 when none has
 // every property the request requires. The rules:

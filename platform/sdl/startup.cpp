@@ -1,9 +1,24 @@
 // SDL's start as the layer needs it, shared by main and the layer's tests.
+#include <X11/Xlib.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+
 #include "platform/sdl/internal.h"
 
 int startSdlVideo(void) {
     // GLX is reached through the X11 driver only.
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+    // The screen is the one DISPLAY names, as for GLX (its pixel formats) and
+    // the message boxes. SDL's RandR displays are the outputs of every screen
+    // of the server, screen 0's first, and SDL puts a window on the screen of
+    // the display that holds its position; without RandR, SDL has the one
+    // display of the default screen. Only a server of several screens needs it.
+    Display* display = static_cast<Display*>(glxDisplay());
+    if (display != nullptr && ScreenCount(display) > 1) {
+        SDL_SetHintWithPriority(SDL_HINT_VIDEO_X11_XRANDR, "0", SDL_HINT_OVERRIDE);
+    }
     // The window's close box and signals become WM_CLOSE; SDL must not quit by itself.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // SDL captures the mouse at the press itself, before it sees any motion
@@ -22,4 +37,13 @@ int startSdlVideo(void) {
     }
     SDL_StartTextInput();
     return 1;
+}
+
+void reportFailure(const char* format, ...) {
+    char line[1024];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(line, sizeof line, format, arguments);
+    va_end(arguments);
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, line);
 }

@@ -33,7 +33,9 @@ const int vkF4 = 0x73;
 
 const ClassRecord* findClass(LPCSTR name) {
     for (const ClassRecord& record : classes) {
-        if (IS_INTRESOURCE(name) ? record.atom == (ATOM)(std::uintptr_t)name : record.name == name) {
+        // Class names are compared without regard to case, as on Win32.
+        if (IS_INTRESOURCE(name) ? record.atom == (ATOM)(std::uintptr_t)name
+                                 : SDL_strcasecmp(record.name.c_str(), name) == 0) {
             return &record;
         }
     }

@@ -1,9 +1,27 @@
 #!/bin/bash
-# The notice comes first, captioned exactly; the program has no window of
-# its own until Return dismisses it, then the main window appears.
+# notice_first.sh VIEWER [return|click [DEPTH]]: the notice comes first,
+# captioned exactly and in its own colours on a screen of DEPTH bits (24
+# unless told); the program has no window of its own until the notice is
+# dismissed (with Return, or a click on its OK button), then the main window
+# appears.
 . "$(dirname "$0")/lib.sh"
+how=${1:-return} depth=${2:-24}
 
-startXvfb 1024 768
+# sameColour RRGGBB RRGGBB: each channel within what 16 bits a pixel keep.
+sameColour() {
+    local i a b
+    for i in 0 2 4; do
+        a=$((16#${1:$i:2})) b=$((16#${2:$i:2}))
+        [ $((a > b ? a - b : b - a)) -le 8 ] || return 1
+    done
+}
+
+# okButton: the notice's child window titled "OK".
+okButton() {
+    xwininfo -children -id "$NOTICE_WIN" 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "OK".*/\1/p' | head -n 1
+}
+
+startXvfb 1024 768 "$depth"
 startViewer
 waitForNotice
 
@@ -16,6 +34,11 @@ for property in _NET_WM_NAME WM_NAME; do
 done
 [ "$found" -eq 1 ] || fail "the notice has no caption"
 
+# The face of the box, inside its edge, is the light grey it asks for.
+read -r x y _ _ <<<"$(windowGeometry "$NOTICE_WIN")"
+face=$(pixelColour $((x + 2)) $((y + 2)))
+sameColour "$face" f0f0f0 || fail "the notice's face is #$face on a ${depth}-bit screen, expected #f0f0f0"
+
 # No other window of the program, for as long as the notice stays up.
 for i in $(seq 10); do
     others=$( (windowsOfPid "$VIEWER_PID"; windowsTitled "$MAIN_TITLE") | grep -vx "$NOTICE_WIN" | sort -u)
@@ -24,8 +47,17 @@ for i in $(seq 10); do
     sleep 0.2
 done
 
-pressKey "$NOTICE_WIN" Return
+case $how in
+    return) pressKey "$NOTICE_WIN" Return ;;
+    click)
+        button=$(okButton)
+        [ -n "$button" ] || fail "the notice has no OK button"
+        read -r x y w h <<<"$(windowGeometry "$button")"
+        click $((x + w / 2)) $((y + h / 2))
+        ;;
+    *) fail "unknown way to dismiss the notice: $how" ;;
+esac
 waitForMainWindow
 waitFor "$WAIT_SECONDS" "the notice to go away" windowGone "$NOTICE_WIN"
 expectRunning
-pass "notice first, then the main window"
+pass "notice first (face #$face at ${depth} bits), dismissed by $how, then the main window"

@@ -218,10 +218,11 @@ TEST_F(MessageLoop, EveryWaitingMessageIsHandledBeforeTheNextFrame) {
     EXPECT_EQ(viewer.wireframe, 0);   // 20 presses of p
 }
 
-TEST_F(MessageLoop, FailedGetMessageEndsTheLoop) {
+TEST_F(MessageLoop, FailedGetMessageEndsTheLoopWithAFailureStatus) {
     viewer.spinning = 0;
-    // No hook: after the first frame the queue stays empty and GetMessageA fails.
-    EXPECT_EQ(WinMain(testInstance, nullptr, (LPSTR) "", SW_SHOWDEFAULT), 0);
+    // No hook: after the first frame the queue stays empty and GetMessageA
+    // fails while the message record's wParam is 0, the status of a clean quit.
+    EXPECT_EQ(WinMain(testInstance, nullptr, (LPSTR) "", SW_SHOWDEFAULT), 1);
     EXPECT_EQ(recordedCount("SwapBuffers"), 1);
 }
 

@@ -691,6 +691,11 @@ int WINAPI GetPixelFormat(HDC dc) {
 
 int WINAPI DescribePixelFormat(HDC dc, int format, UINT bytes, PIXELFORMATDESCRIPTOR* description) {
     record("DescribePixelFormat", {handleArg(dc), format, bytes});
+    // As on Win32, an index out of range (0: no format set) fails and leaves
+    // the description untouched.
+    if (deviceContext(dc) == nullptr || format < 1) {
+        return 0;
+    }
     if (description != nullptr) {
         std::memcpy(description, &windowSystem().settings.formatDescription,
                     std::min<std::size_t>(bytes, sizeof(PIXELFORMATDESCRIPTOR)));

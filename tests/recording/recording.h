@@ -93,8 +93,8 @@ void recordingSetScreenSize(int width, int height);
 void recordingSetChooseResult(int format);
 // What SetPixelFormat returns [TRUE]; set FALSE to simulate failure.
 void recordingSetSetResult(BOOL result);
-// What DescribePixelFormat reports for any index, after SetPixelFormat
-// [recordingTrueColorFormat()].
+// What DescribePixelFormat reports for any index from 1, after SetPixelFormat
+// [recordingTrueColorFormat()]; index 0 fails and writes nothing.
 void recordingSetFormatDescription(const PIXELFORMATDESCRIPTOR& description);
 // A double-buffered 32-bit RGBA format with 8-8-8-8 bits at shifts 16, 8, 0, 24,
 // 24-bit depth, 8-bit stencil; no PFD_NEED_PALETTE.

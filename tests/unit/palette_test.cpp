@@ -84,6 +84,29 @@ TEST_F(Palette, TrueColorFormatNeedsNone) {
     EXPECT_EQ(recordedNames(), (std::vector<std::string>{"GetPixelFormat", "DescribePixelFormat"}));
 }
 
+// Leaves the stack below the caller holding 0x01 bytes: read as a pixel
+// format, that is a 1-bit colour-index format, which needs a palette.
+__attribute__((noinline)) void dirtyTheStack(void) {
+    volatile unsigned char junk[4096];
+    for (volatile unsigned char& byte : junk) {
+        byte = 0x01;
+    }
+}
+
+TEST_F(Palette, NoFormatToDescribeGetsNone) {
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.lpszClassName = "PaletteTest";
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowExA(0, "PaletteTest", "", 0, 0, 0, 8, 8, nullptr, nullptr, nullptr, nullptr);
+    HDC dc = GetDC(window);
+    clearRecordedCalls();
+    dirtyTheStack();
+    setupPalette(dc);  // no pixel format set: DescribePixelFormat fails
+    EXPECT_EQ(viewer.palette, nullptr);
+    EXPECT_EQ(recordedNames(), (std::vector<std::string>{"GetPixelFormat", "DescribePixelFormat"}));
+}
+
 TEST_F(Palette, ColorIndexFormatGetsItsOwnRampWithoutTheFlag) {
     PIXELFORMATDESCRIPTOR format = recordingPaletteFormat332();
     format.dwFlags &= ~PFD_NEED_PALETTE;
