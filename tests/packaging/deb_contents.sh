@@ -38,6 +38,6 @@ output=$(appstreamcli validate-tree --no-net "$root" 2>&1)
 status=$?
 log "$output"
 if [ "$status" -ne 0 ] || grep -q '^ *[EWIP]:' <<<"$output"; then
-    fail "appstreamcli validate-tree found the issues above in the installed layout"
+    fail "appstreamcli validate-tree found the problems above in the installed layout"
 fi
 pass "$(basename "$deb"): $(wc -l < <(filesUnder "$root")) files as expected, Depends: $depends"

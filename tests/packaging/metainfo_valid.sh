@@ -7,5 +7,5 @@ output=$(appstreamcli validate --no-net "$1" 2>&1)
 status=$?
 log "$output"
 [ "$status" -eq 0 ] || fail "appstreamcli exited with status $status"
-! grep -q '^[EWIP]:' <<<"$output" || fail "appstreamcli reported the issues above"
+! grep -q '^[EWIP]:' <<<"$output" || fail "appstreamcli reported the problems above"
 pass "$1 is valid AppStream metainfo"
