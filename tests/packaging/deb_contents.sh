@@ -1,8 +1,8 @@
 #!/bin/bash
 # deb_contents.sh FOLDER VERSION: unpacks the one .deb in FOLDER into
 # FOLDER/root with dpkg -x, and checks its file list, its control fields, the
-# versions of its changelog and metainfo, and that its metainfo finds the
-# desktop entry and icon it names. FOLDER/root stays for the tests that run
+# versions of its changelog and metainfo, that its metainfo finds the
+# desktop entry it names, and that the desktop entry's icon is there. FOLDER/root stays for the tests that run
 # the unpacked program.
 . "$(dirname "$0")/lib.sh"
 folder=$1 version=$2
@@ -33,6 +33,16 @@ newest=$(zcat "$root/usr/share/doc/quellmar-viewer/changelog.gz" | head -n 1)
 release=$(grep -o -m 1 '<release version="[^"]*"' "$root/usr/share/metainfo/io.github.quellmar.viewer.metainfo.xml")
 [ "$release" = "<release version=\"$version\"" ] ||
     fail "the metainfo's newest release is '$release', the project's version is $version"
+
+# A launcher looks the icon up by the entry's Icon name in every size.
+desktop_entry=$root/usr/share/applications/io.github.quellmar.viewer.desktop
+icon=$(sed -n 's/^Icon=//p' "$desktop_entry")
+sizes=0
+for folder in "$root"/usr/share/icons/hicolor/*/apps; do
+    [ -f "$folder/$icon.png" ] || fail "no icon $icon.png in $folder"
+    sizes=$((sizes + 1))
+done
+[ "$sizes" -gt 0 ] || fail "no icons"
 
 output=$(appstreamcli validate-tree --no-net "$root" 2>&1)
 status=$?
