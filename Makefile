@@ -62,6 +62,39 @@ test: configure-test
 	@$(CMAKE_BUILD) $(SANITIZE_BUILD) --target unit_tests gl_tests platform_sdl_tests
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
+# The program installed as quellmar-viewer with its desktop entry, icons,
+# metainfo and manual page, under PREFIX, below DESTDIR when that is set.
+# Each install adds the files of CMake's install manifest to a record, and
+# make uninstall removes what the record lists.
+PREFIX ?= /usr/local
+INSTALL_RECORD = $(BUILD)/installed_files.txt
+
+.PHONY: install uninstall package configure-install configure-package
+
+configure-install:
+	@tools/setup.sh install
+	@$(MAKE) configure-run
+
+install: configure-install
+	@$(CMAKE_BUILD) $(BUILD)
+	cmake --install $(BUILD) --prefix $(PREFIX)
+	@cmake -DMANIFEST=$(BUILD)/install_manifest.txt -DRECORD=$(INSTALL_RECORD) -P packaging/record_install.cmake
+
+uninstall:
+	@cmake -DRECORD=$(INSTALL_RECORD) -P packaging/uninstall.cmake
+
+# The .deb, by CPack into $(BUILD), and the zip of viewer.exe, by CPack into
+# $(WINDOWS_BUILD).
+configure-package:
+	@tools/setup.sh package
+	@$(MAKE) configure-run
+
+package: configure-package
+	@$(CMAKE_BUILD) $(BUILD)
+	@$(CMAKE_BUILD) $(BUILD) --target package
+	@$(MAKE) windows
+	@$(CMAKE_BUILD) $(WINDOWS_BUILD) --target package
+
 bench: configure-test
 	@$(CMAKE_BUILD) $(WINDOWS_BUILD) --target viewer
 	@$(CMAKE_BUILD) $(BUILD) --target bench_all

@@ -4,6 +4,8 @@
 #
 #   tools/setup.sh run        build and start the viewer
 #   tools/setup.sh windows    cross-build viewer.exe
+#   tools/setup.sh install    build and install the program with its icons
+#   tools/setup.sh package    build the .deb and the Windows zip
 #   tools/setup.sh test       everything: the viewer, its tests and benchmarks,
 #                             the Windows build and Wine to run it, and the
 #                             packaging checkers
@@ -14,6 +16,12 @@ run_packages="cmake make g++ pkg-config
   libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0"
 
 windows_packages="cmake make g++ g++-mingw-w64-i686"
+
+# The icons are made from the .ico by ImageMagick when the program is built
+# for installing. CPack takes the .deb's dependencies from dpkg-shlibdeps, and
+# finds the programs to ask it about with file.
+install_packages="$run_packages imagemagick"
+package_packages="$install_packages $windows_packages dpkg-dev file"
 
 # Wine runs the 32-bit program; its OpenGL needs the 32-bit GL stack.
 wine_packages="wine wine64 wine32:i386 libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386"
@@ -27,9 +35,11 @@ group=${1:-run}
 case "$group" in
 run) packages=$run_packages ;;
 windows) packages=$windows_packages ;;
+install) packages=$install_packages ;;
+package) packages=$package_packages ;;
 test) packages="$test_packages $wine_packages" ;;
 *)
-  echo "usage: $0 run|windows|test" >&2
+  echo "usage: $0 run|windows|install|package|test" >&2
   exit 2
   ;;
 esac

@@ -1,0 +1,37 @@
+#!/bin/bash
+# install_round_trip.sh BUILD SOURCE: make install's steps into a scratch
+# DESTDIR put exactly the expected files under /usr/local, and make
+# uninstall's remove exactly those again: files of other programs in the
+# same folders stay, the program's own documentation folder goes.
+. "$(dirname "$0")/lib.sh"
+build=$1 source=$2
+prefix=/usr/local
+
+scratch=$(mktemp -d -t viewer-install.XXXXXX)
+trap 'rm -rf "$scratch"' EXIT
+root=$scratch/root
+record=$scratch/installed_files.txt
+
+# Another program's files, where ours go too.
+mkdir -p "$root$prefix/bin" "$root$prefix/share/doc/other" "$root$prefix/share/man/man1"
+touch "$root$prefix/bin/other" "$root$prefix/share/doc/other/copyright" "$root$prefix/share/man/man1/other.1.gz"
+others=$(filesUnder "$root")
+
+DESTDIR=$root cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1 ||
+    fail "cmake --install failed: $(cat "$scratch/install.log")"
+DESTDIR=$root cmake -DMANIFEST="$build/install_manifest.txt" -DRECORD="$record" \
+    -P "$source/packaging/record_install.cmake" || fail "record_install.cmake failed"
+
+ours=$(expectedFiles "$prefix")
+expectSameList "the files in DESTDIR" "$(LC_ALL=C sort <<<"$others
+$ours")" "$(filesUnder "$root")"
+expectSameList "the files of the record" "$(expectedFiles "$root$prefix")" "$(LC_ALL=C sort "$record")"
+[ -x "$root$prefix/bin/quellmar-viewer" ] || fail "the program is not executable"
+
+cmake -DRECORD="$record" -P "$source/packaging/uninstall.cmake" >"$scratch/uninstall.log" 2>&1 ||
+    fail "uninstall.cmake failed: $(cat "$scratch/uninstall.log")"
+expectSameList "the files left after uninstalling" "$others" "$(filesUnder "$root")"
+[ ! -e "$root$prefix/share/doc/quellmar-viewer" ] || fail "the program's doc folder is left"
+[ -d "$root$prefix/share/doc/other" ] || fail "another program's doc folder went too"
+[ ! -e "$record" ] || fail "the record of the install is left"
+pass "install and uninstall under DESTDIR: $(wc -l <<<"$ours") files, and nothing else touched"
