@@ -32,15 +32,16 @@ struct MessageInfo {
     const char* name;
     int logged;
     int optional;
+    const char* difference;
 };
 MessageInfo messages[] = {
-    {0x0001, "WM_CREATE", 1, 0},        {0x0002, "WM_DESTROY", 1, 0},     {0x0005, "WM_SIZE", 1, 0},
-    {0x000F, "WM_PAINT", 1, 0},         {0x0010, "WM_CLOSE", 1, 0},       {0x0012, "WM_QUIT", 1, 0},
-    {0x0100, "WM_KEYDOWN", 1, 0},       {0x0101, "WM_KEYUP", 1, 0},       {0x0102, "WM_CHAR", 1, 0},
-    {0x0104, "WM_SYSKEYDOWN", 1, 0},    {0x0105, "WM_SYSKEYUP", 1, 0},    {0x0106, "WM_SYSCHAR", 1, 0},
-    {0x0200, "WM_MOUSEMOVE", 1, 0},     {0x0201, "WM_LBUTTONDOWN", 1, 0}, {0x0202, "WM_LBUTTONUP", 1, 0},
-    {0x0204, "WM_RBUTTONDOWN", 1, 0},   {0x0205, "WM_RBUTTONUP", 1, 0},   {0x030F, "WM_QUERYNEWPALETTE", 1, 0},
-    {0x0311, "WM_PALETTECHANGED", 1, 0},
+    {0x0001, "WM_CREATE", 1, 0, nullptr},        {0x0002, "WM_DESTROY", 1, 0, nullptr},     {0x0005, "WM_SIZE", 1, 0, nullptr},
+    {0x000F, "WM_PAINT", 1, 0, nullptr},         {0x0010, "WM_CLOSE", 1, 0, nullptr},       {0x0012, "WM_QUIT", 1, 0, nullptr},
+    {0x0100, "WM_KEYDOWN", 1, 0, nullptr},       {0x0101, "WM_KEYUP", 1, 0, nullptr},       {0x0102, "WM_CHAR", 1, 0, nullptr},
+    {0x0104, "WM_SYSKEYDOWN", 1, 0, nullptr},    {0x0105, "WM_SYSKEYUP", 1, 0, nullptr},    {0x0106, "WM_SYSCHAR", 1, 0, nullptr},
+    {0x0200, "WM_MOUSEMOVE", 1, 0, nullptr},     {0x0201, "WM_LBUTTONDOWN", 1, 0, nullptr}, {0x0202, "WM_LBUTTONUP", 1, 0, nullptr},
+    {0x0204, "WM_RBUTTONDOWN", 1, 0, nullptr},   {0x0205, "WM_RBUTTONUP", 1, 0, nullptr},   {0x030F, "WM_QUERYNEWPALETTE", 1, 0, nullptr},
+    {0x0311, "WM_PALETTECHANGED", 1, 0, nullptr},
 };
 
 MessageInfo* findMessage(UINT message) {
@@ -78,7 +79,7 @@ const char* virtualKeyName(WPARAM key) {
     static const Name names[] = {
         {0x08, "VK_BACK"},  {0x09, "VK_TAB"},     {0x0D, "VK_RETURN"}, {0x10, "VK_SHIFT"},
         {0x11, "VK_CONTROL"}, {0x12, "VK_MENU"},  {0x1B, "VK_ESCAPE"}, {0x20, "VK_SPACE"},
-        {0x7B, "VK_F12"},
+        {0x7A, "VK_F11"},     {0x7B, "VK_F12"},
     };
     for (const Name& name : names) {
         if (name.key == key) {
@@ -145,6 +146,24 @@ void keyBits(char* text, size_t size, LPARAM lParam) {
 }  // namespace
 
 CaseHandler caseHandler = defaultCaseHandler;
+void (*phaseStarted)(int phase) = nullptr;
+const char* clientSizeDifference = "client-size";
+
+const char* differingField(const char* name, const char* value) {
+    static char texts[8][96];
+    static int next = 0;
+    char* text = texts[next];
+    next = (next + 1) % 8;
+    std::snprintf(text, sizeof texts[0], "~%s{%s}", name, value);
+    return text;
+}
+
+void logKeys(int on) {
+    static const UINT keyMessages[] = {WM_KEYDOWN, WM_KEYUP, WM_CHAR, WM_SYSKEYDOWN, WM_SYSKEYUP, WM_SYSCHAR};
+    for (UINT message : keyMessages) {
+        logMessage(message, on);
+    }
+}
 
 void openLog(void) {
     // Binary, so that both builds end rows with a bare line feed.
@@ -219,6 +238,12 @@ void logMessage(UINT message, int on) {
     }
 }
 
+void differingMessage(UINT message, const char* name) {
+    if (MessageInfo* info = findMessage(message)) {
+        info->difference = name;
+    }
+}
+
 void optionalMessage(UINT message, int on) {
     if (MessageInfo* info = findMessage(message)) {
         info->optional = on;
@@ -233,8 +258,10 @@ const char* describeMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_SIZE: {
         static const char* const types[] = {"SIZE_RESTORED", "SIZE_MINIMIZED", "SIZE_MAXIMIZED"};
-        std::snprintf(text, sizeof text, "%s %s %dx%d", name, wParam < 3 ? types[wParam] : "SIZE_?",
-                      (int)LOWORD(lParam), (int)HIWORD(lParam));
+        char size[32];
+        std::snprintf(size, sizeof size, "%dx%d", (int)LOWORD(lParam), (int)HIWORD(lParam));
+        std::snprintf(text, sizeof text, "%s %s %s", name, wParam < 3 ? types[wParam] : "SIZE_?",
+                      clientSizeDifference != nullptr ? differingField(clientSizeDifference, size) : size);
         break;
     }
     case WM_KEYDOWN:
@@ -281,8 +308,19 @@ LRESULT defaultCaseHandler(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         return 0;
     case WM_KEYUP:
         if (wParam == vkF12) {
+            endDifference();
             logRow("-- end");
             DestroyWindow(hwnd);
+            return 0;
+        }
+        if (wParam == vkF11) {
+            static int phase = 0;
+            ++phase;
+            endDifference();
+            logRow("-- phase %d", phase);
+            if (phaseStarted != nullptr) {
+                phaseStarted(phase);
+            }
             return 0;
         }
         break;
@@ -301,11 +339,16 @@ LRESULT CALLBACK conformanceProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     if (logged != 0) {
         const char* row = describeMessage(message, wParam, lParam);
         const char* window = handleName("hwnd", hwnd);
+        const char* outer = difference;
+        if (info->difference != nullptr) {
+            difference = info->difference;
+        }
         if (info->optional != 0) {
             logOptional("%s %s %s", posted != 0 ? "posted" : "sent", window, row);
         } else {
             logRow("%s %s %s", posted != 0 ? "posted" : "sent", window, row);
         }
+        difference = outer;
         ++depth;
     }
     LRESULT result = caseHandler(hwnd, message, wParam, lParam);

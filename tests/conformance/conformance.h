@@ -28,6 +28,13 @@ void logOptional(const char* format, ...);
 void beginDifference(const char* name);
 void endDifference(void);
 
+// "~NAME{VALUE}", a field of a row known to differ: the comparison ignores
+// VALUE and reports it under NAME. Up to eight results live at a time.
+const char* differingField(const char* name, const char* value);
+// While not null, the client sizes WM_SIZE reports are logged as fields of
+// this known difference ("client-size" unless changed).
+extern const char* clientSizeDifference;
+
 // "> name" and, at its end, "< name = result": what is logged between them
 // (the messages the call sends) is indented under it.
 void beginCall(const char* name);
@@ -37,10 +44,16 @@ void endCall(const char* format, ...);
 // order in which this kind of handle was first seen.
 const char* handleName(const char* kind, const void* handle);
 
+// Key messages are logged unless turned off (the cases that end on F12
+// and look at something else do).
+void logKeys(int on);
 // Which messages conformanceProc logs: a set of the messages the viewer
 // handles or relies on (see conformance.cpp); logMessages(0) stops all.
 void logMessages(int on);
 void logMessage(UINT message, int on);
+// Messages of this kind are logged in a block of the named known
+// difference (null: as plain rows again).
+void differingMessage(UINT message, const char* difference);
 // Messages of this kind are logged as optional rows.
 void optionalMessage(UINT message, int on);
 // The row of a message, decoded: "WM_SIZE SIZE_RESTORED 856x837".
@@ -48,9 +61,14 @@ const char* describeMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
 // The case's own handling, called after the message is logged; the
 // default, defaultCaseHandler, posts the quit on WM_DESTROY, destroys the
-// window when F12 is released and gives everything else default processing.
+// window when F12 is released, starts the next phase when F11 is released
+// and gives everything else default processing.
 typedef LRESULT (*CaseHandler)(HWND, UINT, WPARAM, LPARAM);
 extern CaseHandler caseHandler;
+// The runner marks the steps of a case with F11; each starts a phase, which
+// is logged as "-- phase N" after this hook has run (null: nothing to do).
+extern void (*phaseStarted)(int phase);
+const WPARAM vkF11 = 0x7A;
 LRESULT defaultCaseHandler(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK conformanceProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -62,6 +80,5 @@ HWND createCaseWindow(HINSTANCE instance, int x, int y, int width, int height);
 // DispatchMessageA until GetMessageA returns anything but 1, which is logged
 // with the quit's code; returns that code.
 int runMessageLoop(void);
-// Takes the messages waiting, as the loop would, until PeekMessageA finds
-// none; the WM_PAINT a shown window keeps while invalid ends it too.
+// Takes the messages waiting, as the loop would, until PeekMessageA finds none.
 void dispatchWaiting(void);

@@ -143,7 +143,12 @@ rowCount() {
     count=$(grep -c -E -- "$1" "$LOG" 2>/dev/null)
     echo "${count:-0}"
 }
-hasRows() { [ "$(rowCount "$1")" -ge "$2" ]; }
+hasRows() {
+    [ "$(rowCount "$1")" -ge "$2" ] && return 0
+    [ -z "${PROGRAM_PID_OF[$SIDE]:-}" ] || processRunning "${PROGRAM_PID_OF[$SIDE]}" ||
+        fail "$SIDE: the program ended before '$1' came"
+    return 1
+}
 
 # waitRow PATTERN [COUNT]: until the log holds COUNT rows (1 unless told)
 # matching the extended regular expression PATTERN.
@@ -215,6 +220,12 @@ both waitForExit
 for side in $SIDES; do
     cat "$SCRATCH_DIR/$side/conformance.log" "$SCRATCH_DIR/$side/notes" >"$SCRATCH_DIR/$side.rows" 2>/dev/null
 done
+# CONFORMANCE_LOGS=FOLDER keeps both logs of the case there.
+if [ -n "${CONFORMANCE_LOGS:-}" ]; then
+    mkdir -p "$CONFORMANCE_LOGS"
+    cp "$SCRATCH_DIR/layer.rows" "$CONFORMANCE_LOGS/$CASE${WM:+-$WM}.layer"
+    cp "$SCRATCH_DIR/wine.rows" "$CONFORMANCE_LOGS/$CASE${WM:+-$WM}.wine"
+fi
 awk -f "$HERE/compare.awk" "$SCRATCH_DIR/layer.rows" "$SCRATCH_DIR/wine.rows" >"$SCRATCH_DIR/comparison" 2>&1
 result=$?
 cat "$SCRATCH_DIR/comparison" >&2
