@@ -23,11 +23,21 @@ pressReturn() {
     keys Return
 }
 
-# clickOk: the box's one button sits centred at its bottom edge.
+# clickOk: the box's one button sits centred near its bottom edge, at a
+# height of the box's own; a click beside it does nothing, so the click
+# goes up from the edge until the box is gone.
 clickOk() {
-    local x y w h
+    local x y w h above deadline
     read -r x y w h <<<"$(geometry "${WINDOW_OF[$SIDE]}")"
-    xdotool mousemove $((x + w / 2)) $((y + h - 18)) click 1
+    for above in 18 12 24 30 36 42; do
+        xdotool mousemove $((x + w / 2)) $((y + h - above)) click 1
+        deadline=$((SECONDS + 2))
+        while [ "$SECONDS" -lt "$deadline" ]; do
+            noticeGone && return 0
+            sleep 0.1
+        done
+    done
+    fail "$SIDE: no click dismissed the notice"
 }
 
 case_startup() {
@@ -77,6 +87,14 @@ noteSettledSize() {
     note "after $1: client area ~${2:-client-size}{${w}x$h}"
 }
 
+# expectLayerSize WxH: our layer's window has that client size.
+expectLayerSize() {
+    local x y w h
+    onSide layer
+    read -r x y w h <<<"$(geometry "${WINDOW_OF[$SIDE]}")"
+    [ "${w}x$h" = "$1" ] || fail "layer: the window is ${w}x$h, not $1"
+}
+
 resizeFromOutside() { xdotool windowsize "${WINDOW_OF[$SIDE]}" 500 400; }
 
 # maximizeByTitle: a double click on openbox's title bar maximizes.
@@ -107,14 +125,17 @@ case_size() {
         both phase 1
     fi
     both resizeFromOutside
+    [ "$WM" = openbox ] || both waitRow '^sent hwnd1 WM_SIZE SIZE_RESTORED ~client-size\{500x400\}'
     # Wine's X11 window keeps a size given from outside, whatever the
-    # program's SetWindowPos says.
+    # program's SetWindowPos says; ours, as Win32, goes back to it.
     both noteSettledSize "an outside resize" wine-keeps-outside-size
+    expectLayerSize 864x864
     if [ "$WM" = openbox ]; then
         both moveTo 100 100
         both phase 2
         both maximizeByTitle
         both noteSettledSize "a maximize" wine-keeps-outside-size
+        expectLayerSize 864x864
     fi
     both endCase
 }

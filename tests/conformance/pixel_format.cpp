@@ -38,7 +38,11 @@ void logDescription(HDC dc, int format) {
             rest &= ~flag.flag;
         }
     }
-    logRow("  dwFlags %s%s0x%X", names, names[0] != '\0' ? " and " : "", (unsigned)rest);
+    if (rest != 0) {
+        std::snprintf(names + std::strlen(names), sizeof names - std::strlen(names), "%s0x%X",
+                      names[0] != '\0' ? "|" : "", (unsigned)rest);
+    }
+    logRow("  dwFlags %s", names[0] != '\0' ? names : "0");
     logRow("  cColorBits %d red %d@%d green %d@%d blue %d@%d alpha %d@%d", description.cColorBits,
            description.cRedBits, description.cRedShift, description.cGreenBits, description.cGreenShift,
            description.cBlueBits, description.cBlueShift, description.cAlphaBits, description.cAlphaShift);
