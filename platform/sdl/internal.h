@@ -35,6 +35,8 @@ struct WindowRecord {
     int sizeSent;     // the first show has delivered WM_SIZE
     int inSizeMessage;  // SetWindowPos is delivering WM_SIZE
     int invalid;      // the image needs painting
+    int mapExposed;   // the show has mapped the window; its first Expose is that map's
+    int active;       // activated: WM_QUERYNEWPALETTE has been sent
     int destroying;
     int destroyed;
     int pixelFormat;  // 1-based; 0 while none is set

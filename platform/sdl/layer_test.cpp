@@ -330,6 +330,8 @@ TEST_F(OnXvfb, SentMessagesArriveBeforeTheCallsReturn) {
     ASSERT_EQ(messagesOf(WM_SIZE).size(), 1u) << "the first show sizes the window";
     EXPECT_EQ(delivered.back().wParam, (WPARAM)SIZE_RESTORED);
     EXPECT_EQ(delivered.back().lParam, MAKELPARAM(320, 240));
+    ASSERT_EQ(messagesOf(WM_QUERYNEWPALETTE).size(), 1u) << "the show activates the window";
+    EXPECT_EQ(delivered.front().message, (UINT)WM_QUERYNEWPALETTE) << "activation comes before the size";
 
     delivered.clear();
     EXPECT_NE(ShowWindow(window, SW_SHOWDEFAULT), FALSE);
@@ -412,15 +414,24 @@ TEST_F(OnXvfb, QueueGivesPostedMessagesThenQuitAndRepeatsPaintUntilValidated) {
     EXPECT_EQ(PeekMessageA(&again, window, WM_PAINT, WM_PAINT, PM_NOREMOVE), FALSE);
 
     drain();
+    SDL_Event key = {};
+    key.type = SDL_KEYDOWN;
+    key.key.windowID = findWindow(window)->sdlWindowId;
+    key.key.keysym.sym = SDLK_a;
+    ASSERT_EQ(SDL_PushEvent(&key), 1);
+    pumpSdlEvents();
     const UINT custom = 0x0400;
     postMessage(findWindow(window), custom, 1, 2);
     PostQuitMessage(5);
     MSG msg;
     ASSERT_EQ(GetMessageA(&msg, nullptr, 0, 0), TRUE);
-    EXPECT_EQ(msg.message, custom) << "posted messages come before the quit";
+    EXPECT_EQ(msg.message, custom) << "posted messages come before the quit, although the key came first";
     ASSERT_EQ(GetMessageA(&msg, nullptr, 0, 0), FALSE);
-    EXPECT_EQ(msg.message, (UINT)WM_QUIT);
+    EXPECT_EQ(msg.message, (UINT)WM_QUIT) << "the quit overtakes waiting input";
     EXPECT_EQ(msg.wParam, (WPARAM)5);
+    ASSERT_EQ(GetMessageA(&msg, nullptr, 0, 0), TRUE);
+    EXPECT_EQ(msg.message, (UINT)WM_KEYDOWN);
+    EXPECT_EQ(msg.wParam, (WPARAM)'A');
     DestroyWindow(window);
 }
 

@@ -78,6 +78,8 @@ WPARAM virtualKeyOf(SDL_Keycode key) {
     return 0;
 }
 
+int keyWithAlt = 0;  // a key went down while Alt was held
+
 int altOnly(Uint16 mod) { return (mod & KMOD_ALT) != 0 && (mod & KMOD_CTRL) == 0 ? 1 : 0; }
 int controlOnly(Uint16 mod) { return (mod & KMOD_CTRL) != 0 && (mod & KMOD_ALT) == 0 ? 1 : 0; }
 
@@ -134,6 +136,29 @@ QueuedMessage& enqueue(WindowRecord* window, UINT message, WPARAM wParam, LPARAM
     return queue.back();
 }
 
+// What the window system sends rather than posts: size changes, activation
+// and the close box, delivered by the next PeekMessageA or GetMessageA
+// before it looks at the queue, as Win32 delivers sent messages.
+struct SentMessage {
+    WindowRecord* window;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+std::vector<SentMessage> toSend;
+
+void sendLater(WindowRecord* window, UINT message, WPARAM wParam, LPARAM lParam) {
+    toSend.push_back(SentMessage{window, message, wParam, lParam});
+}
+
+void deliverSent(void) {
+    while (!toSend.empty()) {
+        SentMessage sent = toSend.front();
+        toSend.erase(toSend.begin());
+        sendMessage(sent.window, sent.message, sent.wParam, sent.lParam);
+    }
+}
+
 int modifierFlags(void) {
     SDL_Keymod mod = SDL_GetModState();
     return ((mod & KMOD_SHIFT) != 0 ? MK_SHIFT : 0) | ((mod & KMOD_CTRL) != 0 ? MK_CONTROL : 0);
@@ -182,10 +207,17 @@ void translateKey(const SDL_KeyboardEvent& key) {
     int down = key.type == SDL_KEYDOWN ? 1 : 0;
     // lParam laid out as on Win32: repeat count, scan code (SDL's), context (Alt),
     // previous state, transition.
-    LPARAM lParam = 1 | ((LPARAM)(key.keysym.scancode & 0xFF) << 16) | (altOnly(mod) != 0 ? (LPARAM)1 << 29 : 0) |
+    // The context bit says Alt is held, with Ctrl or without.
+    LPARAM lParam = 1 | ((LPARAM)(key.keysym.scancode & 0xFF) << 16) | ((mod & KMOD_ALT) != 0 ? (LPARAM)1 << 29 : 0) |
                     (down == 0 || key.repeat != 0 ? (LPARAM)1 << 30 : 0) | (down == 0 ? (LPARAM)1 << 31 : 0);
-    // Keys pressed with Alt are system keys, and so is the release of Alt itself.
-    int system = altOnly(mod) != 0 || (down == 0 && virtualKey == VK_MENU && (mod & KMOD_CTRL) == 0) ? 1 : 0;
+    if (down != 0 && key.repeat == 0) {
+        keyWithAlt = virtualKey == VK_MENU ? 0 : keyWithAlt | ((mod & KMOD_ALT) != 0 ? 1 : 0);
+    }
+    // Keys pressed with Alt (and no Ctrl) are system keys, and so is the
+    // release of Alt itself when no other key went down while it was held.
+    int system = altOnly(mod) != 0 || (down == 0 && virtualKey == VK_MENU && (mod & KMOD_CTRL) == 0 && keyWithAlt == 0)
+                     ? 1
+                     : 0;
     UINT message = system != 0 ? (down != 0 ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down != 0 ? WM_KEYDOWN : WM_KEYUP);
     QueuedMessage& entry = enqueue(window, message, virtualKey, lParam);
     if (down == 0) {
@@ -234,7 +266,11 @@ void translateWindowEvent(const SDL_WindowEvent& event) {
     }
     switch (event.event) {
     case SDL_WINDOWEVENT_EXPOSED:
-        window->invalid = 1;
+        if (window->mapExposed != 0) {
+            window->mapExposed = 0;
+        } else {
+            window->invalid = 1;
+        }
         break;
     case SDL_WINDOWEVENT_MOVED:
         window->x = event.data1;
@@ -245,27 +281,27 @@ void translateWindowEvent(const SDL_WindowEvent& event) {
         if (window->minimized == 0 && (event.data1 != window->width || event.data2 != window->height)) {
             window->width = event.data1;
             window->height = event.data2;
-            enqueue(window, WM_SIZE, window->maximized != 0 ? SIZE_MAXIMIZED : SIZE_RESTORED,
+            sendLater(window, WM_SIZE, window->maximized != 0 ? SIZE_MAXIMIZED : SIZE_RESTORED,
                     MAKELPARAM(window->width, window->height));
         }
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
         if (window->minimized == 0) {
             window->minimized = 1;
-            enqueue(window, WM_SIZE, SIZE_MINIMIZED, 0);
+            sendLater(window, WM_SIZE, SIZE_MINIMIZED, 0);
         }
         break;
     case SDL_WINDOWEVENT_MAXIMIZED:
         window->minimized = 0;
         window->maximized = 1;
-        enqueue(window, WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(window->width, window->height));
+        sendLater(window, WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(window->width, window->height));
         break;
     case SDL_WINDOWEVENT_RESTORED:
         if (window->minimized != 0 || window->maximized != 0) {
             window->minimized = 0;
             window->maximized = 0;
             window->invalid = 1;
-            enqueue(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(window->width, window->height));
+            sendLater(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(window->width, window->height));
         }
         break;
     case SDL_WINDOWEVENT_ENTER:
@@ -273,15 +309,23 @@ void translateWindowEvent(const SDL_WindowEvent& event) {
         break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         grabMayBeLost = 1;
-        enqueue(window, WM_QUERYNEWPALETTE, 0, 0);
-        enqueue(window, WM_SETFOCUS, 0, 0);
+        // Activated from outside (ShowWindow and SetWindowPos have sent it
+        // for the activations they make).
+        if (window->active == 0) {
+            window->active = 1;
+            sendLater(window, WM_QUERYNEWPALETTE, 0, 0);
+            sendLater(window, WM_SETFOCUS, 0, 0);
+        }
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
         grabMayBeLost = 1;
-        enqueue(window, WM_KILLFOCUS, 0, 0);
+        if (window->active != 0) {
+            window->active = 0;
+            sendLater(window, WM_KILLFOCUS, 0, 0);
+        }
         break;
     case SDL_WINDOWEVENT_CLOSE:
-        enqueue(window, WM_CLOSE, 0, 0);
+        sendLater(window, WM_CLOSE, 0, 0);
         break;
     default:
         break;
@@ -344,13 +388,21 @@ int matches(const MSG& msg, HWND hwnd, UINT filterMin, UINT filterMax) {
     return (filterMin == 0 && filterMax == 0) || (msg.message >= filterMin && msg.message <= filterMax) ? 1 : 0;
 }
 
-// Posted and input messages first, then the quit, then paint for an invalid window.
-int takeMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, int remove) {
-    if (closeRequested != 0 && mainWindow() != nullptr) {
-        closeRequested = 0;
-        enqueue(mainWindow(), WM_CLOSE, 0, 0);
-    }
+// Keyboard and mouse input, which Win32 keeps apart from posted messages.
+int isInput(UINT message) {
+    return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP ||
+                   (message >= WM_MOUSEMOVE && message <= 0x020E)
+               ? 1
+               : 0;
+}
+
+// Takes the first queued message of the kind asked for (input or posted).
+int takeQueued(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, int remove, int input) {
     for (auto entry = queue.begin(); entry != queue.end();) {
+        if (isInput(entry->msg.message) != input) {
+            ++entry;
+            continue;
+        }
         // Whether the mouse outside the window reaches it is decided as the
         // message is taken, as on Win32: a capture that the handler of the
         // button press takes applies to the motion queued behind the press.
@@ -376,6 +428,19 @@ int takeMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, int remove)
         }
         return 1;
     }
+    return 0;
+}
+
+// As on Win32: posted messages first, then the quit, then input, then the
+// paint of an invalid window. So the quit overtakes input still waiting.
+int takeMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, int remove) {
+    if (closeRequested != 0 && mainWindow() != nullptr) {
+        closeRequested = 0;
+        enqueue(mainWindow(), WM_CLOSE, 0, 0);
+    }
+    if (takeQueued(msg, hwnd, filterMin, filterMax, remove, 0) != 0) {
+        return 1;
+    }
     if (quitPosted != 0 && ((filterMin == 0 && filterMax == 0) || (WM_QUIT >= filterMin && WM_QUIT <= filterMax))) {
         *msg = MSG{};
         msg->message = WM_QUIT;
@@ -385,6 +450,9 @@ int takeMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, int remove)
         if (remove != 0) {
             quitPosted = 0;
         }
+        return 1;
+    }
+    if (takeQueued(msg, hwnd, filterMin, filterMax, remove, 1) != 0) {
         return 1;
     }
     for (WindowRecord* window : allWindows()) {
@@ -452,6 +520,7 @@ void pumpSdlEvents(void) {
     while (SDL_PollEvent(&event) != 0) {
         translateEvent(event);
     }
+    deliverSent();
     // Handling the events may have cost SDL its capture grab (see holdCaptureGrab).
     for (WindowRecord* window : allWindows()) {
         if (window->destroyed == 0 && window->sdlWindow != nullptr) {

@@ -105,12 +105,20 @@ void destroySdlWindow(WindowRecord* window) {
 }
 
 // Raises the window and gives it the keyboard focus, as activation does.
+// A window that becomes active is asked to realize its palette and told of
+// the focus at once, as on Win32, where WM_QUERYNEWPALETTE and WM_SETFOCUS
+// come within the call that activates.
 void activate(WindowRecord* window) {
     if (window->sdlWindow == nullptr || window->visible == 0 || window->minimized != 0) {
         return;
     }
     SDL_RaiseWindow(window->sdlWindow);
     focusXWindow(window->xWindow);
+    if (window->active == 0) {
+        window->active = 1;
+        sendMessage(window, WM_QUERYNEWPALETTE, 0, 0);
+        sendMessage(window, WM_SETFOCUS, 0, 0);
+    }
 }
 
 LPARAM sizeParam(const WindowRecord* window) { return MAKELPARAM(window->width, window->height); }
@@ -330,6 +338,9 @@ BOOL WINAPI ShowWindow(HWND hwnd, int showCommand) {
     if (wasVisible == FALSE) {
         window->visible = 1;
         window->invalid = 1;
+        // The show itself invalidates; the Expose X sends for the map says
+        // nothing new, so UpdateWindow's paint is the only one, as on Win32.
+        window->mapExposed = 1;
     }
     switch (showCommand) {
     case SW_SHOWMINIMIZED:

@@ -24,6 +24,7 @@ struct WindowRecord {
     bool destroying = false;
     bool visible = false;
     bool sizeSent = false;  // the first show sends the first WM_SIZE
+    bool active = false;    // the first show activates: WM_QUERYNEWPALETTE
     bool invalid = false;
 };
 
@@ -147,6 +148,15 @@ void show(HWND hwnd) {
         return;
     }
     window->visible = true;
+    // Activation asks the window to realize its palette, before the size.
+    if (!window->active) {
+        window->active = true;
+        sendMessage(hwnd, WM_QUERYNEWPALETTE, 0, 0);
+        window = liveWindow(hwnd);
+        if (window == nullptr) {
+            return;
+        }
+    }
     if (!window->sizeSent) {
         window->sizeSent = true;
         sendMessage(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(window->width, window->height));
@@ -184,12 +194,17 @@ bool inRange(UINT message, UINT filterMin, UINT filterMax) {
     return (filterMin == 0 && filterMax == 0) || (message >= filterMin && message <= filterMax);
 }
 
-// Posted messages first, then the quit message, then a paint for an invalid
-// window. A paint stays until the window is validated, whatever the removal.
-bool nextMessage(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove) {
+// Keyboard and mouse input, which Win32 queues apart from posted messages.
+bool isInput(UINT message) {
+    return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP ||
+           (message >= WM_MOUSEMOVE && message <= 0x020E);
+}
+
+bool takePosted(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove, bool input) {
     WindowSystem& ws = windowSystem();
     for (auto it = ws.posted.begin(); it != ws.posted.end(); ++it) {
-        if ((filter == nullptr || it->hwnd == filter) && inRange(it->message, filterMin, filterMax)) {
+        if (isInput(it->message) == input && (filter == nullptr || it->hwnd == filter) &&
+            inRange(it->message, filterMin, filterMax)) {
             *msg = *it;
             if (remove) {
                 ws.posted.erase(it);
@@ -197,11 +212,25 @@ bool nextMessage(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool rem
             return true;
         }
     }
+    return false;
+}
+
+// Posted messages first, then the quit message, then input, then a paint for
+// an invalid window: the quit overtakes input still waiting, as on Win32. A
+// paint stays until the window is validated, whatever the removal.
+bool nextMessage(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove) {
+    WindowSystem& ws = windowSystem();
+    if (takePosted(msg, filter, filterMin, filterMax, remove, false)) {
+        return true;
+    }
     if (ws.quitPosted && filter == nullptr) {
         *msg = MSG{nullptr, WM_QUIT, (WPARAM)ws.quitCode, 0, 0, {0, 0}};
         if (remove) {
             ws.quitPosted = false;
         }
+        return true;
+    }
+    if (takePosted(msg, filter, filterMin, filterMax, remove, true)) {
         return true;
     }
     if (inRange(WM_PAINT, filterMin, filterMax)) {

@@ -144,7 +144,11 @@ void recordingInvalidate(HWND hwnd);
 
 // Queue semantics: GetMessageA and PeekMessageA return posted messages first,
 // in order; when none is posted, the quit message if PostQuitMessage was called;
+// then keyboard and mouse input (WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN,
+// WM_SYSKEYUP and the mouse messages), in order, which the quit overtakes;
 // then WM_PAINT for an invalid window (until BeginPaint/EndPaint validate it).
+// The first ShowWindow activates the window: it sends WM_QUERYNEWPALETTE, then
+// the first WM_SIZE.
 // TranslateMessage of WM_KEYDOWN does not post anything: tests post WM_CHAR.
 // GetMessageA on an empty queue runs the empty-queue hook; if the queue is still
 // empty afterwards it cannot block (nothing else would ever arrive), so it

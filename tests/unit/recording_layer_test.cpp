@@ -68,6 +68,7 @@ protected:
 TEST_F(RecordingLayer, QueueGivesPostedThenQuitThenPaint) {
     HWND hwnd = createWindow();
     recordingInvalidate(hwnd);
+    recordingPostMessage(hwnd, WM_KEYDOWN, 'A', 1);
     PostQuitMessage(7);
     recordingPostMessage(hwnd, WM_CHAR, 'a', 1);
     recordingPostMessage(nullptr, WM_CHAR, 'b', 2);
@@ -82,9 +83,12 @@ TEST_F(RecordingLayer, QueueGivesPostedThenQuitThenPaint) {
     EXPECT_EQ(msg.hwnd, nullptr);
     EXPECT_EQ(msg.wParam, (WPARAM)'b');
 
+    // The quit overtakes input that still waits.
     ASSERT_EQ(GetMessageA(&msg, nullptr, 0, 0), 0);
     EXPECT_EQ(msg.message, (UINT)WM_QUIT);
     EXPECT_EQ(msg.wParam, (WPARAM)7);
+    ASSERT_EQ(GetMessageA(&msg, nullptr, 0, 0), 1);
+    EXPECT_EQ(msg.message, (UINT)WM_KEYDOWN);
 
     // The paint keeps coming until the window is validated.
     for (int i = 0; i < 2; ++i) {
@@ -221,16 +225,17 @@ TEST_F(RecordingLayer, FirstShowSendsSizeAndInvalidatesAndUpdateWindowPaintsAtOn
     UpdateWindow(hwnd);
     EXPECT_TRUE(received.empty());
 
+    // Activation first, then the size.
     ShowWindow(hwnd, SW_SHOWNORMAL);
-    ASSERT_EQ(receivedMessages(), std::vector<UINT>{WM_SIZE});
-    EXPECT_EQ(received[0].lParam, MAKELPARAM(200, 100));
+    ASSERT_EQ(receivedMessages(), (std::vector<UINT>{WM_QUERYNEWPALETTE, WM_SIZE}));
+    EXPECT_EQ(received[1].lParam, MAKELPARAM(200, 100));
     EXPECT_TRUE(recordingWindowInvalid(hwnd));
     ShowWindow(hwnd, SW_SHOWNORMAL);
-    EXPECT_EQ(received.size(), 1u);
+    EXPECT_EQ(received.size(), 2u);
 
     // Default painting validates, so the paint is not queued afterwards.
     UpdateWindow(hwnd);
-    EXPECT_EQ(receivedMessages(), (std::vector<UINT>{WM_SIZE, WM_PAINT}));
+    EXPECT_EQ(receivedMessages(), (std::vector<UINT>{WM_QUERYNEWPALETTE, WM_SIZE, WM_PAINT}));
     EXPECT_FALSE(recordingWindowInvalid(hwnd));
     MSG msg;
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));

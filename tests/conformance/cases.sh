@@ -1,0 +1,246 @@
+# The conformance cases' input, sourced by run.sh: case_NAME drives both
+# programs of case NAME through the helpers of run.sh and waits for what
+# each step must have delivered before the next one.
+
+NOTICE_CAPTION=" Soft by Quellmar  "
+
+# The notice is up, titled exactly, while its call has not returned and no
+# other window of the program exists.
+noticeUp() {
+    findWindow "$NOTICE_CAPTION"
+    [ "$(lastRow)" = "> MessageBoxA" ] || fail "$SIDE: MessageBoxA returned before the notice was dismissed"
+    [ -z "$(windowsTitled "$TITLE")" ] || fail "$SIDE: a window exists under the notice"
+    note "notice '$NOTICE_CAPTION' shown while MessageBoxA waits"
+}
+
+noticeGone() { ! windowShown "$NOTICE_CAPTION"; }
+
+# pressReturn: the pointer over the notice, so it has the focus, then Return.
+pressReturn() {
+    local x y w h
+    read -r x y w h <<<"$(geometry "${WINDOW_OF[$SIDE]}")"
+    xdotool mousemove $((x + w / 2)) $((y + h / 2))
+    keys Return
+}
+
+# clickOk: the box's one button sits centred near its bottom edge, at a
+# height of the box's own; a click beside it does nothing, so the click
+# goes up from the edge until the box is gone.
+clickOk() {
+    local x y w h above deadline
+    read -r x y w h <<<"$(geometry "${WINDOW_OF[$SIDE]}")"
+    for above in 18 12 24 30 36 42; do
+        xdotool mousemove $((x + w / 2)) $((y + h - above)) click 1
+        deadline=$((SECONDS + 2))
+        while [ "$SECONDS" -lt "$deadline" ]; do
+            noticeGone && return 0
+            sleep 0.1
+        done
+    done
+    fail "$SIDE: no click dismissed the notice"
+}
+
+case_startup() {
+    both waitRow '^-- notice for Return'
+    both noticeUp
+    both pressReturn
+    both waitRow '^-- notice for a click'
+    both noticeUp
+    both clickOk
+}
+
+# noteClientArea: the client area's place and size on the screen, which the
+# frame Wine takes off the outer size makes differ.
+noteClientArea() {
+    local x y w h
+    read -r x y w h <<<"$(geometry "${WINDOW_OF[$SIDE]}")"
+    note "client area at ~client-origin{$x,$y} ~client-size{${w}x$h}"
+}
+
+# endCase: F12 with the pointer over the window ends the program.
+endCase() {
+    moveTo 10 10
+    keys F12
+}
+
+case_window() {
+    both waitRow '^-- shown'
+    both findWindow
+    both noteClientArea
+    both endCase
+}
+
+# stableGeometry: the window's area is the same twice, half a second apart.
+stableGeometry() {
+    local first
+    first=$(geometry "${WINDOW_OF[$SIDE]}")
+    sleep 0.5
+    [ "$(geometry "${WINDOW_OF[$SIDE]}")" = "$first" ]
+}
+
+# noteSettledSize WHAT [DIFFERENCE]: once the size stands, the size that
+# stayed, as a field of the known difference (client-size unless told).
+noteSettledSize() {
+    local x y w h
+    waitFor "$WAIT_SECONDS" "$SIDE: the window's size to settle" stableGeometry
+    read -r x y w h <<<"$(geometry "${WINDOW_OF[$SIDE]}")"
+    note "after $1: client area ~${2:-client-size}{${w}x$h}"
+}
+
+# expectLayerSize WxH: our layer's window has that client size.
+expectLayerSize() {
+    local x y w h
+    onSide layer
+    read -r x y w h <<<"$(geometry "${WINDOW_OF[$SIDE]}")"
+    [ "${w}x$h" = "$1" ] || fail "layer: the window is ${w}x$h, not $1"
+}
+
+resizeFromOutside() { xdotool windowsize "${WINDOW_OF[$SIDE]}" 500 400; }
+
+# maximizeByTitle: a double click on openbox's title bar maximizes.
+frameOf() {
+    local window=$1 parent root
+    root=$(xwininfo -root | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p')
+    while parent=$(xwininfo -tree -id "$window" 2>/dev/null |
+        sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p') &&
+        [ -n "$parent" ] && [ "$parent" != "$root" ]; do
+        window=$parent
+    done
+    echo "$window"
+}
+maximizeByTitle() {
+    local x y w h
+    read -r x y w h <<<"$(geometry "$(frameOf "${WINDOW_OF[$SIDE]}")")"
+    xdotool mousemove $((x + w / 2)) $((y + 8)) click --repeat 2 --delay 80 1
+}
+
+# case_size: the handler's own SetWindowPos after the show, then an outside
+# resize, and under openbox a maximize, each left to settle.
+case_size() {
+    both waitRow '^-- shown'
+    both findWindow
+    both noteSettledSize "the show"
+    if [ "$WM" = openbox ]; then
+        both moveTo 100 100
+        both phase 1
+    fi
+    both resizeFromOutside
+    [ "$WM" = openbox ] || both waitRow '^sent hwnd1 WM_SIZE SIZE_RESTORED ~client-size\{500x400\}'
+    # Wine's X11 window keeps a size given from outside, whatever the
+    # program's SetWindowPos says; ours, as Win32, goes back to it.
+    both noteSettledSize "an outside resize" wine-keeps-outside-size
+    expectLayerSize 864x864
+    if [ "$WM" = openbox ]; then
+        both moveTo 100 100
+        both phase 2
+        both maximizeByTitle
+        both noteSettledSize "a maximize" wine-keeps-outside-size
+        expectLayerSize 864x864
+    fi
+    both endCase
+}
+
+# phase N: F11 starts phase N, which the log confirms.
+phase() {
+    keys F11
+    waitRow "^ *-- phase $1\$"
+}
+
+# The keys and combinations, one to a phase, in xdotool's names.
+KEY_PHASES=(f shift+f p Escape Return KP_Enter BackSpace Tab ctrl+f alt+f ctrl+alt+f space)
+
+case_keys() {
+    local n=0 k
+    both waitRow '^-- shown'
+    both findWindow
+    both moveTo 200 200
+    for k in "${KEY_PHASES[@]}"; do
+        n=$((n + 1))
+        both phase "$n"
+        both keys "$k"
+    done
+    both phase $((n + 1))
+    # A held key: down, as many repeats as the server's auto-repeat gives
+    # in a second and a half, up.
+    both phase $((n + 2))
+    both xdotool keydown f
+    sleep 1.5
+    both xdotool keyup f
+    both phase $((n + 3))
+    both endCase
+}
+
+# step X Y ROW: the pointer to client point X, Y, then until ROW is logged.
+step() {
+    moveTo "$1" "$2"
+    waitRow "$3"
+}
+
+# button DOWN|UP N ROW
+button() {
+    xdotool "mouse$1" "$2"
+    waitRow "$3"
+}
+
+case_mouse() {
+    both waitRow '^-- shown'
+    both findWindow
+    both step 50 60 'WM_MOUSEMOVE \(50,60\) 0$'
+    both step 60 70 'WM_MOUSEMOVE \(60,70\) 0$'
+    both button down 1 'WM_LBUTTONDOWN \(60,70\)'
+    both waitRow '^ *SetCapture'
+    both step 70 80 'WM_MOUSEMOVE \(70,80\)'
+    both step -20 -30 'WM_MOUSEMOVE \(-20,-30\)'
+    both step 450 40 'WM_MOUSEMOVE \(450,40\)'
+    both step 40 450 'WM_MOUSEMOVE \(40,450\)'
+    both step -10 -10 'WM_MOUSEMOVE \(-10,-10\)'
+    both button up 1 'WM_LBUTTONUP \(-10,-10\)'
+    both waitRow '^ *ReleaseCapture'
+    # Outside and no longer captured: nothing arrives; the next row must be
+    # the motion back inside.
+    both moveTo -40 -40
+    both step 120 130 'WM_MOUSEMOVE \(120,130\) 0$'
+    both button down 3 'WM_RBUTTONDOWN \(120,130\)'
+    both button up 3 'WM_RBUTTONUP \(120,130\)'
+    both step 10 10 'WM_MOUSEMOVE \(10,10\)'
+    keysOverWindow() { keys F12; }
+    both keysOverWindow
+}
+
+# burst: 500 motions, a press, 500 motions, a release and the key `a`, all
+# from one xdotool, as fast as it sends them.
+burst() {
+    local args=() i x0=$((ORIGIN_X_OF[$SIDE] + 20)) y0=$((ORIGIN_Y_OF[$SIDE] + 20))
+    for i in $(seq 0 499); do
+        args+=(mousemove $((x0 + i % 300)) $((y0 + i / 300 * 10)))
+    done
+    args+=(mousedown 1)
+    for i in $(seq 0 499); do
+        args+=(mousemove $((x0 + 300 - i % 300)) $((y0 + 100 + i / 300 * 10)))
+    done
+    args+=(mouseup 1 key a)
+    xdotool "${args[@]}"
+}
+
+case_queue() {
+    both waitRow '^-- waiting for a key'
+    both findWindow
+    both moveTo 200 200
+    both keys a
+    both waitRow '^-- burst'
+    both burst
+    both waitRow "WM_KEYUP 'A'" 2
+    both endCase
+}
+
+closeBox() { "$CLOSE_WINDOW" "${WINDOW_OF[$SIDE]}"; }
+
+case_close() {
+    both waitRow '^-- shown'
+    both findWindow
+    both moveTo 100 100
+    both closeBox
+}
+
+# The pixel-format case needs no input: it ends by itself.
+case_pixel_format() { :; }

@@ -1,0 +1,84 @@
+// The conformance programs' shared part: a log of what a program sees, in
+// rows that two runs of the same program compare line by line, one run on
+// our layer and one on Wine.
+//
+// Rows are plain text with every handle replaced by a stable name (hwnd1,
+// hdc1...). A row can carry one of two marks, which the comparison honours:
+//   "? row"        optional: it may be missing from either log;
+//   "~name row"    a known difference: the rows of one such block may differ
+//                  between the two logs, and the block is reported as a
+//                  known difference (docs/conformance.md says why, by name).
+// Messages reach the log through conformanceProc, each as "sent" (delivered
+// by a call, synchronously) or "posted" (taken from the queue and
+// dispatched), indented under the call or message that delivered it.
+#pragma once
+
+#include <windows.h>
+#include <windowsx.h>
+
+// Virtual keys the programs watch for that the viewer itself never needs.
+const WPARAM vkF12 = 0x7B;
+
+// Opens conformance.log in the current folder; every row is flushed at once,
+// so the runner can wait for a row while the program still runs.
+void openLog(void);
+void logRow(const char* format, ...);
+void logOptional(const char* format, ...);
+// Rows between these two carry the mark of the named known difference.
+void beginDifference(const char* name);
+void endDifference(void);
+
+// "~NAME{VALUE}", a field of a row known to differ: the comparison ignores
+// VALUE and reports it under NAME. Up to eight results live at a time.
+const char* differingField(const char* name, const char* value);
+// While not null, the client sizes WM_SIZE reports are logged as fields of
+// this known difference ("client-size" unless changed).
+extern const char* clientSizeDifference;
+
+// "> name" and, at its end, "< name = result": what is logged between them
+// (the messages the call sends) is indented under it.
+void beginCall(const char* name);
+void endCall(const char* format, ...);
+
+// A stable name for a handle: "0" for null, else KIND followed by the
+// order in which this kind of handle was first seen.
+const char* handleName(const char* kind, const void* handle);
+
+// Key messages are logged unless turned off (the cases that end on F12
+// and look at something else do).
+void logKeys(int on);
+// Which messages conformanceProc logs: a set of the messages the viewer
+// handles or relies on (see conformance.cpp); logMessages(0) stops all.
+void logMessages(int on);
+void logMessage(UINT message, int on);
+// Messages of this kind are logged in a block of the named known
+// difference (null: as plain rows again).
+void differingMessage(UINT message, const char* difference);
+// Messages of this kind are logged as optional rows.
+void optionalMessage(UINT message, int on);
+// The row of a message, decoded: "WM_SIZE SIZE_RESTORED 856x837".
+const char* describeMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+// The case's own handling, called after the message is logged; the
+// default, defaultCaseHandler, posts the quit on WM_DESTROY, destroys the
+// window when F12 is released, starts the next phase when F11 is released
+// and gives everything else default processing.
+typedef LRESULT (*CaseHandler)(HWND, UINT, WPARAM, LPARAM);
+extern CaseHandler caseHandler;
+// The runner marks the steps of a case with F11; each starts a phase, which
+// is logged as "-- phase N" after this hook has run (null: nothing to do).
+extern void (*phaseStarted)(int phase);
+const WPARAM vkF11 = 0x7A;
+LRESULT defaultCaseHandler(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK conformanceProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Registers the class "Conformance" with the viewer's class style and
+// conformanceProc, and creates its window with the viewer's style and the
+// title "conformance", not shown; both calls are logged.
+HWND createCaseWindow(HINSTANCE instance, int x, int y, int width, int height);
+// The viewer's loop without its idle callback: GetMessageA, TranslateMessage,
+// DispatchMessageA until GetMessageA returns anything but 1, which is logged
+// with the quit's code; returns that code.
+int runMessageLoop(void);
+// Takes the messages waiting, as the loop would, until PeekMessageA finds none.
+void dispatchWaiting(void);
