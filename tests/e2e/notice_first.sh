@@ -16,9 +16,18 @@ for property in _NET_WM_NAME WM_NAME; do
 done
 [ "$found" -eq 1 ] || fail "the notice has no caption"
 
-# No other window of the program, for as long as the notice stays up.
+# No other window of the program on the screen, and none with the main
+# window's title at all, for as long as the notice stays up. (Wine keeps
+# hidden helper windows of its own for every program.)
+viewableWindowsOfPid() {
+    local w
+    for w in $(windowsOfPid "$1"); do
+        windowViewable "$w" && echo "$w"
+    done
+    return 0
+}
 for i in $(seq 10); do
-    others=$( (windowsOfPid "$VIEWER_PID"; windowsTitled "$MAIN_TITLE") | grep -vx "$NOTICE_WIN" | sort -u)
+    others=$( (viewableWindowsOfPid "$VIEWER_PID"; windowsTitled "$MAIN_TITLE") | grep -vx "$NOTICE_WIN" | sort -u)
     [ -z "$others" ] || fail "window(s) $others exist while the notice is up"
     windowViewable "$NOTICE_WIN" || fail "the notice went away by itself"
     sleep 0.2
