@@ -512,9 +512,14 @@ typeKeys() {
 }
 
 # escapeQuitsWithin MILLISECONDS: Escape ends the viewer with status 0 within
-# that time of the key.
+# that time of the key. Under Wine with no window manager, hiding a window
+# waits up to 2 s for a window manager to withdraw it (Wine's X11 driver
+# gives up after that and unmaps it itself), and DestroyWindow hides the
+# window first: there those 2 s come on top.
+WINE_WITHDRAW_MS=2000
 escapeQuitsWithin() {
     local limit=$1 start
+    [ "$PROGRAM_KIND" = wine ] && [ -z "$OPENBOX_PID" ] && limit=$((limit + WINE_WITHDRAW_MS))
     pointerOnWindow "$MAIN_WIN"
     start=$(clockMicroseconds)
     pressKey "$MAIN_WIN" Escape

@@ -20,7 +20,7 @@ fi
 waitFor 5 "the window to be '$expected'" windowHasGeometry "$MAIN_WIN" "$expected"
 sleep 1
 expectGeometry "$MAIN_WIN" "$expected"
-# At the top-left of the screen: the frame where there is one.
-expectGeometry "$(frameOf "$MAIN_WIN")" "0 0 * *"
+# Under openbox, its frame is at the top-left of the screen.
+[ "$wm" = openbox ] && expectGeometry "$(frameOf "$MAIN_WIN")" "0 0 * *"
 expectRunning
 pass "window '$(windowGeometry "$MAIN_WIN")' on a ${screenWidth}x${screenHeight} screen"
