@@ -27,7 +27,8 @@ SCRATCH_DIR=$E2E_DIR
 . "$(dirname "${BASH_SOURCE[0]}")/../../tools/xserver.sh"
 . "$(dirname "${BASH_SOURCE[0]}")/../../tools/viewer_texts.sh"
 if [ "$PROGRAM_KIND" = wine ]; then
-    WINE_PREFIX=${WINE_PREFIX:-$(dirname "${BASH_SOURCE[0]}")/../../build/wine-prefix}
+    # Wine takes only an absolute prefix.
+    WINE_PREFIX=${WINE_PREFIX:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/build/wine-prefix}
     . "$(dirname "${BASH_SOURCE[0]}")/../../tools/wine.sh"
     # One wineserver serves a prefix and keeps the first X server it met:
     # tests that share a prefix run one at a time, and each ends the server.
@@ -114,11 +115,11 @@ startOpenbox() {
 # exit status).
 startViewer() {
     local run=("$VIEWER")
+    [ -f "$VIEWER" ] || fail "no program at $VIEWER"
     [ "$PROGRAM_KIND" = wine ] && run=(wine "$VIEWER")
     env "$@" "${run[@]}" >"$E2E_DIR/viewer.stdout" 2>"$E2E_DIR/viewer.stderr" &
     VIEWER_PID=$!
     log "viewer $VIEWER_PID ($PROGRAM_KIND)"
-    WAIT_GUARD=viewerStillRunning
 }
 
 # programPid: the process that runs the viewer's code, for its processor
@@ -143,13 +144,12 @@ reapViewer() {
     wait "$VIEWER_PID"
     VIEWER_STATUS=$?
     VIEWER_PID=""
-    WAIT_GUARD=""
     log "viewer exited with status $VIEWER_STATUS"
 }
 
-# viewerStillRunning WHAT: the guard of every wait while the viewer runs:
-# fails at once, with the exit status and stderr, when the viewer has
-# exited, since nothing it should show can come any more.
+# viewerStillRunning WHAT: the guard of the waits for something the viewer
+# shows: fails at once, with the exit status and stderr, when the viewer has
+# exited, since what it should show can no longer come.
 viewerStillRunning() {
     [ -n "$VIEWER_PID" ] || return 0
     processRunning "$VIEWER_PID" && return 0
@@ -163,11 +163,15 @@ viewerStillRunning() {
     fail "the viewer exited with status $VIEWER_STATUS while waiting for $1, with nothing on stderr"
 }
 
+# waitForViewer SECONDS DESCRIPTION COMMAND...: waitFor, for something the
+# running viewer shows.
+waitForViewer() { WAIT_GUARD=viewerStillRunning waitFor "$@"; }
+
 # shellcheck disable=SC2120
 # waitForExit [SECONDS]: waits for the viewer to end and sets VIEWER_STATUS
 # to its exit status (128 + signal number when a signal ended it).
 waitForExit() {
-    WAIT_GUARD="" waitFor "${1:-$WAIT_SECONDS}" "the viewer to exit" viewerExited
+    waitFor "${1:-$WAIT_SECONDS}" "the viewer to exit" viewerExited
     reapViewer
 }
 
@@ -311,14 +315,14 @@ expectGeometry() {
 
 # waitForNotice: the startup notice, in NOTICE_WIN.
 waitForNotice() {
-    waitFor "$WAIT_SECONDS" "the notice '$NOTICE_CAPTION'" noticeShown
+    waitForViewer "$WAIT_SECONDS" "the notice '$NOTICE_CAPTION'" noticeShown
     log "notice $NOTICE_WIN"
 }
 noticeShown() { NOTICE_WIN=$(viewableWindowTitled "$NOTICE_CAPTION"); }
 
 # waitForMainWindow: the viewer's window, in MAIN_WIN.
 waitForMainWindow() {
-    waitFor "$WAIT_SECONDS" "the window '$MAIN_TITLE'" mainWindowShown
+    waitForViewer "$WAIT_SECONDS" "the window '$MAIN_TITLE'" mainWindowShown
     log "main window $MAIN_WIN"
 }
 mainWindowShown() { MAIN_WIN=$(viewableWindowTitled "$MAIN_TITLE"); }
@@ -326,7 +330,7 @@ mainWindowShown() { MAIN_WIN=$(viewableWindowTitled "$MAIN_TITLE"); }
 # waitForErrorBox: the box that reports a fatal failure, in ERROR_WIN.
 ERROR_WIN=""
 waitForErrorBox() {
-    waitFor "$WAIT_SECONDS" "the box '$ERROR_CAPTION'" errorBoxShown
+    waitForViewer "$WAIT_SECONDS" "the box '$ERROR_CAPTION'" errorBoxShown
     log "error box $ERROR_WIN"
 }
 errorBoxShown() { ERROR_WIN=$(viewableWindowTitled "$ERROR_CAPTION"); }
@@ -421,7 +425,7 @@ cornersAre() {
 waitForBackground() {
     local deadline=$(($(clockMicroseconds) + WAIT_SECONDS * 1000000))
     while :; do
-        [ -z "${WAIT_GUARD:-}" ] || "$WAIT_GUARD" "the background #$1"
+        viewerStillRunning "the background #$1"
         cornersAre "$1" && return 0
         [ "$(clockMicroseconds)" -lt "$deadline" ] ||
             fail "background not #$1 after ${WAIT_SECONDS}s: corners $CORNERS"
@@ -448,7 +452,7 @@ pictureDiffers() {
 
 # waitForPictureChange SUM [WHAT]: until the picture's checksum is not SUM.
 waitForPictureChange() {
-    waitFor "$WAIT_SECONDS" "${2:-the picture to change}" pictureDiffers "$1"
+    waitForViewer "$WAIT_SECONDS" "${2:-the picture to change}" pictureDiffers "$1"
 }
 
 # pictureStill: the picture is the same twice, a second apart.
@@ -464,7 +468,7 @@ pictureStill() {
 # waitForStill [WHAT]: until nothing is drawn for a second; PICTURE is then
 # the still picture.
 waitForStill() {
-    waitFor "$WAIT_SECONDS" "${1:-the picture to stand still}" pictureStill
+    waitForViewer "$WAIT_SECONDS" "${1:-the picture to stand still}" pictureStill
 }
 
 # expectSpinning [ROUNDS]: the picture changes ROUNDS times (4 unless told)
@@ -476,7 +480,7 @@ expectSpinning() {
     last=$(pictureChecksum)
     for i in $(seq "$rounds"); do
         sleep 0.5
-        waitFor 5 "change $i of $rounds of a spinning picture" pictureDiffers "$last"
+        waitForViewer 5 "change $i of $rounds of a spinning picture" pictureDiffers "$last"
         last=$PICTURE
     done
 }

@@ -21,7 +21,7 @@ for keys in "shift+f shift+p" "Caps_Lock f p Caps_Lock"; do
     # shellcheck disable=SC2086
     pressKey "$MAIN_WIN" $keys
     pressKey "$MAIN_WIN" f
-    waitFor "$WAIT_SECONDS" "fog from the 'f' after '$keys' (an 'F' among them must not toggle fog)" \
+    waitForViewer "$WAIT_SECONDS" "fog from the 'f' after '$keys' (an 'F' among them must not toggle fog)" \
         cornersAre "$FOG_BACKGROUND"
     pressKey "$MAIN_WIN" f
     waitForBackground "$BACKGROUND"
