@@ -11,7 +11,7 @@ waitForNotice
 pressKey "$NOTICE_WIN" Return
 waitForErrorBox
 
-for i in $(seq 5); do
+for _ in $(seq 5); do
     expectRunning
     windowViewable "$ERROR_WIN" || fail "the box went away by itself"
     ! mainWindowShown || fail "the main window $MAIN_WIN is shown with the box"
