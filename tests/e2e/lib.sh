@@ -19,6 +19,9 @@ case ${PROGRAM_KIND:-} in
     "") case $VIEWER in *.exe) PROGRAM_KIND=wine ;; *) PROGRAM_KIND=linux ;; esac ;;
     *) echo "PROGRAM_KIND must be linux or wine, not '$PROGRAM_KIND'" >&2; exit 2 ;;
 esac
+# Kept apart from PROGRAM_KIND, which may live only while this file is read
+# (PROGRAM_KIND=wine . lib.sh ...).
+VIEWER_KIND=$PROGRAM_KIND
 # The Xlib helper that asks a window to close; CMake passes its path.
 CLOSE_WINDOW=${CLOSE_WINDOW:-$(dirname "$VIEWER")/tests/e2e/close_window}
 
@@ -26,7 +29,7 @@ E2E_DIR=$(mktemp -d -t viewer-e2e.XXXXXX)
 SCRATCH_DIR=$E2E_DIR
 . "$(dirname "${BASH_SOURCE[0]}")/../../tools/xserver.sh"
 . "$(dirname "${BASH_SOURCE[0]}")/../../tools/viewer_texts.sh"
-if [ "$PROGRAM_KIND" = wine ]; then
+if [ "$VIEWER_KIND" = wine ]; then
     # Wine takes only an absolute prefix.
     WINE_PREFIX=${WINE_PREFIX:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/build/wine-prefix}
     . "$(dirname "${BASH_SOURCE[0]}")/../../tools/wine.sh"
@@ -63,7 +66,7 @@ cleanup() {
         fi
     fi
     stopProcess "$VIEWER_PID"
-    [ "$PROGRAM_KIND" = wine ] && stopWineServer
+    [ "$VIEWER_KIND" = wine ] && stopWineServer
     stopProcess "$OPENBOX_PID"
     stopProcess "$XVFB_PID"
     kill "$WATCHDOG_PID" 2>/dev/null
@@ -116,17 +119,17 @@ startOpenbox() {
 startViewer() {
     local run=("$VIEWER")
     [ -f "$VIEWER" ] || fail "no program at $VIEWER"
-    [ "$PROGRAM_KIND" = wine ] && run=(wine "$VIEWER")
+    [ "$VIEWER_KIND" = wine ] && run=(wine "$VIEWER")
     env "$@" "${run[@]}" >"$E2E_DIR/viewer.stdout" 2>"$E2E_DIR/viewer.stderr" &
     VIEWER_PID=$!
-    log "viewer $VIEWER_PID ($PROGRAM_KIND)"
+    log "viewer $VIEWER_PID ($VIEWER_KIND)"
 }
 
 # programPid: the process that runs the viewer's code, for its processor
 # time and memory: under Wine the one named after the .exe.
 programPid() {
     local pid=$VIEWER_PID name
-    if [ "$PROGRAM_KIND" = wine ]; then
+    if [ "$VIEWER_KIND" = wine ]; then
         name=$(basename "$VIEWER")
         if [ "$(cat "/proc/$pid/comm" 2>/dev/null)" != "$name" ]; then
             pid=$(pgrep -x -P "$VIEWER_PID" "$name" | head -n 1)
@@ -193,7 +196,7 @@ viewerStderr() { cat "$E2E_DIR/viewer.stderr"; }
 # frame, but it places the client area inside the frame's outline: a window
 # created at (0, 0) with an outer side of 864 shows its client area at
 # (4, 23), 856 x 837. Our layer's window is its client area, with no frame.
-if [ "$PROGRAM_KIND" = wine ]; then
+if [ "$VIEWER_KIND" = wine ]; then
     WIN32_FRAME="4 23 4 4"
 else
     WIN32_FRAME="0 0 0 0"
@@ -523,7 +526,7 @@ typeKeys() {
 WINE_WITHDRAW_MS=2000
 escapeQuitsWithin() {
     local limit=$1 start
-    [ "$PROGRAM_KIND" = wine ] && [ -z "$OPENBOX_PID" ] && limit=$((limit + WINE_WITHDRAW_MS))
+    [ "$VIEWER_KIND" = wine ] && [ -z "$OPENBOX_PID" ] && limit=$((limit + WINE_WITHDRAW_MS))
     pointerOnWindow "$MAIN_WIN"
     start=$(clockMicroseconds)
     pressKey "$MAIN_WIN" Escape
