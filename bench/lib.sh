@@ -11,6 +11,7 @@ set -u
 BENCH_DIR=$(mktemp -d -t viewer-bench.XXXXXX)
 SCRATCH_DIR=$BENCH_DIR
 . "$(dirname "${BASH_SOURCE[0]}")/../tools/xserver.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/../tools/viewer_texts.sh"
 XVFB_PID=""
 WATCH_PID=""
 # Processes started by the script, ended by the trap if still running.
@@ -80,13 +81,6 @@ frameCount() {
 countArrived() { [ "$(grep -c "^count $1 " "$WATCH_LOG")" -gt "$2" ]; }
 
 # ---- processes -------------------------------------------------------------
-
-# cpuTicks PID: user plus system time of the process and all its threads, in
-# clock ticks (getconf CLK_TCK a second).
-cpuTicks() {
-    # The command name in field 2 may hold blanks; count from after its ')'.
-    sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'
-}
 
 # runNanoseconds PID: time on a processor of all its threads, in ns, from the
 # scheduler's statistics (a finer clock than the ticks).

@@ -31,9 +31,6 @@ SCREEN_WIDTH=1920
 SCREEN_HEIGHT=1080
 GEARS_SIDE=864
 
-MAIN_TITLE=" soft by Quellmar"
-NOTICE_CAPTION=" Soft by Quellmar  "
-
 for tool in Xvfb glxgears xdotool; do
     command -v "$tool" >/dev/null || fail "$tool is missing (tools/setup.sh installs it)"
 done

@@ -1,11 +1,13 @@
 #!/bin/bash
-# Runs the five benchmarks and prints their results with a description of the
+# Runs the benchmarks and prints their results with a description of the
 # machine (the target bench_all, `make bench`).
 #
 #   run_all.sh FRAME_BENCH [VIEWER UNPACED_VIEWER FRAME_WATCH]
 #
 # Without the last three (no SDL layer or no DAMAGE library in this build),
-# only the frame cost is measured; BENCH_SKIP_REASON says why.
+# only the frame cost is measured; BENCH_SKIP_REASON says why. With
+# BENCH_VIEWER_EXE (viewer.exe) and BENCH_WINE_PREFIX set, viewer.exe is
+# measured under Wine beside build/viewer as well.
 set -u
 
 here=$(dirname "$0")
@@ -43,6 +45,13 @@ if [ -n "$WATCHER" ]; then
 else
     echo "skipped: ${BENCH_SKIP_REASON:-no viewer to measure in this build}" | tee -a "$BENCH_RESULTS"
     status=1
+fi
+
+echo "== 6. viewer.exe under Wine against build/viewer (wine_bench.sh) =="
+if [ -n "${BENCH_VIEWER_EXE:-}" ] && [ -n "$WATCHER" ]; then
+    bash "$here/wine_bench.sh" "$UNPACED" "$BENCH_VIEWER_EXE" "$WATCHER" "$BENCH_WINE_PREFIX" || status=1
+else
+    echo "skipped: no viewer.exe to measure (configure with VIEWER_WINDOWS_BUILD, as make bench does)" | tee -a "$BENCH_RESULTS"
 fi
 
 echo

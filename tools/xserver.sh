@@ -34,37 +34,65 @@ stopProcess() {
     return 0
 }
 
+# clockMicroseconds: the wall clock in microseconds, without a process.
+clockMicroseconds() { echo "${EPOCHREALTIME//[!0-9]/}"; }
+
+# secondsToMicroseconds SECONDS: "3", "0.5" or "2.25" as microseconds.
+secondsToMicroseconds() {
+    local whole=${1%%.*} fraction=""
+    [[ $1 == *.* ]] && fraction=${1#*.}
+    fraction="${fraction}000000"
+    echo $((10#${whole:-0} * 1000000 + 10#${fraction:0:6}))
+}
+
 # waitFor SECONDS DESCRIPTION COMMAND...: runs COMMAND every 50 ms until it
-# succeeds; fails when the deadline passes first.
+# succeeds; fails when the deadline (SECONDS, fractions allowed, measured on
+# the microsecond clock) passes first. Before each look it runs the command
+# named by WAIT_GUARD, when set, with DESCRIPTION: a guard that fails at once
+# when waiting can no longer succeed.
 waitFor() {
     local seconds=$1 what=$2
     shift 2
-    local deadline=$((SECONDS + seconds))
-    until "$@"; do
-        [ "$SECONDS" -lt "$deadline" ] || fail "timed out after ${seconds}s waiting for $what"
+    local deadline=$(($(clockMicroseconds) + $(secondsToMicroseconds "$seconds")))
+    while :; do
+        [ -z "${WAIT_GUARD:-}" ] || "$WAIT_GUARD" "$what"
+        "$@" && return 0
+        [ "$(clockMicroseconds)" -lt "$deadline" ] || fail "timed out after ${seconds}s waiting for $what"
         sleep 0.05
     done
 }
 
-# startXvfb WIDTH HEIGHT [DEPTH [XVFB_ARGS...]]: a private server on the
+# cpuTicks PID: user plus system time of the process and all its threads, in
+# clock ticks (getconf CLK_TCK a second).
+cpuTicks() {
+    # The command name in field 2 may hold blanks; count from after its ')'.
+    sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'
+}
+
+# startXvfb WIDTH HEIGHT [DEPTH] [XVFB_OPTION...]: a private server on the
 # first free display (XVFB_PID), which becomes DISPLAY for the rest of the
-# script. Screen 0 has DEPTH bits (24 unless told); further arguments go to
-# Xvfb as they are (-screen 1 ..., -extension GLX).
+# script. Screen 0 has DEPTH bits (24 unless told); the options go to Xvfb as
+# they are ("-screen 1 ...", "-extension GLX": a server without GLX).
 startXvfb() {
-    local width=$1 height=$2 depth=${3:-24}
+    local width=$1 height=$2 depth=24
     shift 2
-    [ $# -gt 0 ] && shift
+    case "${1:-}" in
+    [0-9]*)
+        depth=$1
+        shift
+        ;;
+    esac
     : >"$SCRATCH_DIR/display"
-    Xvfb -displayfd 3 -screen 0 "${width}x${height}x${depth}" "$@" -nolisten tcp -noreset \
+    Xvfb -displayfd 3 -screen 0 "${width}x${height}x${depth}" -nolisten tcp -noreset "$@" \
         3>"$SCRATCH_DIR/display" >"$SCRATCH_DIR/xvfb.log" 2>&1 &
     XVFB_PID=$!
-    local deadline=$((SECONDS + 10))
+    local deadline=$(($(clockMicroseconds) + 10000000))
     until grep -q '^[0-9]' "$SCRATCH_DIR/display"; do
         processRunning "$XVFB_PID" || fail "Xvfb did not start: $(tail -n 3 "$SCRATCH_DIR/xvfb.log")"
-        [ "$SECONDS" -lt "$deadline" ] || fail "Xvfb did not report a display"
+        [ "$(clockMicroseconds)" -lt "$deadline" ] || fail "Xvfb did not report a display"
         sleep 0.05
     done
     DISPLAY=":$(head -n 1 "$SCRATCH_DIR/display")"
     export DISPLAY
-    log "Xvfb $XVFB_PID on $DISPLAY at ${width}x${height}x${depth} $*"
+    log "Xvfb $XVFB_PID on $DISPLAY at ${width}x${height}x${depth}${*:+ ($*)}"
 }

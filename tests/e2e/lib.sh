@@ -1,24 +1,42 @@
 # Shared parts of the end-to-end tests, sourced by each test script:
 #
-#   . "$(dirname "$0")/lib.sh"     # takes the viewer executable off $1
+#   . "$(dirname "$0")/lib.sh"     # takes the program to run off $1
 #
+# The program is build/viewer or viewer.exe; PROGRAM_KIND says how to run it:
+#   linux   the program itself (the default, unless its name ends in .exe)
+#   wine    under Wine, in the prefix WINE_PREFIX (made there once if new);
+#           the default for a name ending in .exe
 # Every test gets a private Xvfb on a free display and a scratch folder; the
-# EXIT trap ends whatever the test started (viewer, openbox, Xvfb) and
-# removes the folder, on success and failure alike.
+# EXIT trap ends whatever the test started (viewer, openbox, the prefix's
+# wineserver, Xvfb) and removes the folder, on success and failure alike.
 
 set -u
 
-VIEWER=${1:?usage: $0 VIEWER [ARGS...]}
+VIEWER=${1:?usage: $0 PROGRAM [ARGS...]}
 shift
+case ${PROGRAM_KIND:-} in
+    linux | wine) ;;
+    "") case $VIEWER in *.exe) PROGRAM_KIND=wine ;; *) PROGRAM_KIND=linux ;; esac ;;
+    *) echo "PROGRAM_KIND must be linux or wine, not '$PROGRAM_KIND'" >&2; exit 2 ;;
+esac
+# Kept apart from PROGRAM_KIND, which may live only while this file is read
+# (PROGRAM_KIND=wine . lib.sh ...).
+VIEWER_KIND=$PROGRAM_KIND
 # The Xlib helper that asks a window to close; CMake passes its path.
 CLOSE_WINDOW=${CLOSE_WINDOW:-$(dirname "$VIEWER")/tests/e2e/close_window}
-
-MAIN_TITLE=" soft by Quellmar"
-NOTICE_CAPTION=" Soft by Quellmar  "
 
 E2E_DIR=$(mktemp -d -t viewer-e2e.XXXXXX)
 SCRATCH_DIR=$E2E_DIR
 . "$(dirname "${BASH_SOURCE[0]}")/../../tools/xserver.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/../../tools/viewer_texts.sh"
+if [ "$VIEWER_KIND" = wine ]; then
+    # Wine takes only an absolute prefix.
+    WINE_PREFIX=${WINE_PREFIX:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/build/wine-prefix}
+    . "$(dirname "${BASH_SOURCE[0]}")/../../tools/wine.sh"
+    # One wineserver serves a prefix and keeps the first X server it met:
+    # tests that share a prefix run one at a time, and each ends the server.
+    useWinePrefix "$WINE_PREFIX"
+fi
 XVFB_PID=""
 OPENBOX_PID=""
 VIEWER_PID=""
@@ -32,11 +50,13 @@ WAIT_SECONDS=${WAIT_SECONDS:-20}
 # The whole test's deadline. It ends the test through the EXIT trap before
 # CTest's TIMEOUT would kill the script and leave its Xvfb behind.
 TEST_SECONDS=${TEST_SECONDS:-100}
+# Set once a failure has shown the viewer's stderr, so it is not shown twice.
+STDERR_SHOWN=0
 
 cleanup() {
     local status=$?
     if [ "$status" -ne 0 ]; then
-        if [ -s "$E2E_DIR/viewer.stderr" ]; then
+        if [ "$STDERR_SHOWN" -eq 0 ] && [ -s "$E2E_DIR/viewer.stderr" ]; then
             log "viewer stderr:"
             sed 's/^/    /' "$E2E_DIR/viewer.stderr" >&2
         fi
@@ -46,6 +66,7 @@ cleanup() {
         fi
     fi
     stopProcess "$VIEWER_PID"
+    [ "$VIEWER_KIND" = wine ] && stopWineServer
     stopProcess "$OPENBOX_PID"
     stopProcess "$XVFB_PID"
     kill "$WATCHDOG_PID" 2>/dev/null
@@ -55,13 +76,22 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT
 trap 'log "FAIL: the test ran out of time or was stopped"; exit 143' TERM
+TEST_PID=$BASHPID
 (
     trap 'kill "$sleeper" 2>/dev/null; wait "$sleeper"; exit 0' TERM
     sleep "$TEST_SECONDS" &
     sleeper=$!
-    wait "$sleeper" && kill -TERM $$
+    wait "$sleeper" && kill -TERM "$TEST_PID"
 ) >/dev/null 2>&1 &
 WATCHDOG_PID=$!
+
+# stopWineServer: ends the prefix's wineserver and every Windows process it
+# serves, and waits until it has gone, so the next test starts afresh.
+stopWineServer() {
+    wineserver -k 2>/dev/null
+    timeout 10 wineserver -w 2>/dev/null
+    return 0
+}
 
 pass() {
     log "PASS: $*"
@@ -83,24 +113,69 @@ startOpenbox() {
 
 # shellcheck disable=SC2120  # the arguments are optional
 # startViewer [ENV=VALUE...]: starts the viewer in the background, its
-# output kept in the scratch folder; VIEWER_PID is its process id.
+# output kept in the scratch folder; VIEWER_PID is its process id: the
+# program's own under Wine as well (wine becomes viewer.exe, and returns its
+# exit status).
 startViewer() {
-    env "$@" "$VIEWER" >"$E2E_DIR/viewer.stdout" 2>"$E2E_DIR/viewer.stderr" &
+    local run=("$VIEWER")
+    [ -f "$VIEWER" ] || fail "no program at $VIEWER"
+    [ "$VIEWER_KIND" = wine ] && run=(wine "$VIEWER")
+    env "$@" "${run[@]}" >"$E2E_DIR/viewer.stdout" 2>"$E2E_DIR/viewer.stderr" &
     VIEWER_PID=$!
-    log "viewer $VIEWER_PID"
+    log "viewer $VIEWER_PID ($VIEWER_KIND)"
+}
+
+# programPid: the process that runs the viewer's code, for its processor
+# time and memory: under Wine the one named after the .exe.
+programPid() {
+    local pid=$VIEWER_PID name
+    if [ "$VIEWER_KIND" = wine ]; then
+        name=$(basename "$VIEWER")
+        if [ "$(cat "/proc/$pid/comm" 2>/dev/null)" != "$name" ]; then
+            pid=$(pgrep -x -P "$VIEWER_PID" "$name" | head -n 1)
+        fi
+    fi
+    [ -n "$pid" ] || fail "no process of $(basename "$VIEWER") under $VIEWER_PID"
+    echo "$pid"
 }
 
 viewerExited() { ! processRunning "$VIEWER_PID"; }
+
+# reapViewer: the ended viewer's exit status into VIEWER_STATUS (128 + signal
+# number when a signal ended it).
+reapViewer() {
+    wait "$VIEWER_PID"
+    VIEWER_STATUS=$?
+    VIEWER_PID=""
+    log "viewer exited with status $VIEWER_STATUS"
+}
+
+# viewerStillRunning WHAT: the guard of the waits for something the viewer
+# shows: fails at once, with the exit status and stderr, when the viewer has
+# exited, since what it should show can no longer come.
+viewerStillRunning() {
+    [ -n "$VIEWER_PID" ] || return 0
+    processRunning "$VIEWER_PID" && return 0
+    reapViewer
+    STDERR_SHOWN=1
+    if [ -s "$E2E_DIR/viewer.stderr" ]; then
+        log "viewer stderr:"
+        sed 's/^/    /' "$E2E_DIR/viewer.stderr" >&2
+        fail "the viewer exited with status $VIEWER_STATUS while waiting for $1 (its stderr above)"
+    fi
+    fail "the viewer exited with status $VIEWER_STATUS while waiting for $1, with nothing on stderr"
+}
+
+# waitForViewer SECONDS DESCRIPTION COMMAND...: waitFor, for something the
+# running viewer shows.
+waitForViewer() { WAIT_GUARD=viewerStillRunning waitFor "$@"; }
 
 # shellcheck disable=SC2120
 # waitForExit [SECONDS]: waits for the viewer to end and sets VIEWER_STATUS
 # to its exit status (128 + signal number when a signal ended it).
 waitForExit() {
     waitFor "${1:-$WAIT_SECONDS}" "the viewer to exit" viewerExited
-    wait "$VIEWER_PID"
-    VIEWER_STATUS=$?
-    VIEWER_PID=""
-    log "viewer exited with status $VIEWER_STATUS"
+    reapViewer
 }
 
 expectExitStatus() {
@@ -114,6 +189,28 @@ expectRunning() {
 }
 
 viewerStderr() { cat "$E2E_DIR/viewer.stderr"; }
+
+# The frame that Win32 puts around the viewer's client area (a
+# WS_OVERLAPPEDWINDOW window), as "LEFT TOP RIGHT BOTTOM" in pixels, where the
+# X window shows only the client area. Without a window manager Wine draws no
+# frame, but it places the client area inside the frame's outline: a window
+# created at (0, 0) with an outer side of 864 shows its client area at
+# (4, 23), 856 x 837. Our layer's window is its client area, with no frame.
+if [ "$VIEWER_KIND" = wine ]; then
+    WIN32_FRAME="4 23 4 4"
+else
+    WIN32_FRAME="0 0 0 0"
+fi
+
+# clientGeometryOf "X Y WIDTH HEIGHT": the client area, as windowGeometry
+# prints it, of a window whose outer rectangle is that (without a window
+# manager).
+clientGeometryOf() {
+    local x y w h left top right bottom
+    read -r x y w h <<<"$1"
+    read -r left top right bottom <<<"$WIN32_FRAME"
+    echo "$((x + left)) $((y + top)) $((w - left - right)) $((h - top - bottom))"
+}
 
 # --- windows -----------------------------------------------------------------
 
@@ -137,11 +234,6 @@ windowProperty() {
 
 windowPid() {
     xprop -id "$1" -notype _NET_WM_PID 2>/dev/null | sed -n 's/^_NET_WM_PID = \([0-9]*\)$/\1/p'
-}
-
-# windowTitle WINDOW: _NET_WM_NAME, or WM_NAME where that is missing.
-windowTitle() {
-    windowProperty "$1" _NET_WM_NAME || windowProperty "$1" WM_NAME
 }
 
 # windowsOfPid PID: the windows whose _NET_WM_PID is PID.
@@ -226,17 +318,25 @@ expectGeometry() {
 
 # waitForNotice: the startup notice, in NOTICE_WIN.
 waitForNotice() {
-    waitFor "$WAIT_SECONDS" "the notice '$NOTICE_CAPTION'" noticeShown
+    waitForViewer "$WAIT_SECONDS" "the notice '$NOTICE_CAPTION'" noticeShown
     log "notice $NOTICE_WIN"
 }
 noticeShown() { NOTICE_WIN=$(viewableWindowTitled "$NOTICE_CAPTION"); }
 
 # waitForMainWindow: the viewer's window, in MAIN_WIN.
 waitForMainWindow() {
-    waitFor "$WAIT_SECONDS" "the window '$MAIN_TITLE'" mainWindowShown
+    waitForViewer "$WAIT_SECONDS" "the window '$MAIN_TITLE'" mainWindowShown
     log "main window $MAIN_WIN"
 }
 mainWindowShown() { MAIN_WIN=$(viewableWindowTitled "$MAIN_TITLE"); }
+
+# waitForErrorBox: the box that reports a fatal failure, in ERROR_WIN.
+ERROR_WIN=""
+waitForErrorBox() {
+    waitForViewer "$WAIT_SECONDS" "the box '$ERROR_CAPTION'" errorBoxShown
+    log "error box $ERROR_WIN"
+}
+errorBoxShown() { ERROR_WIN=$(viewableWindowTitled "$ERROR_CAPTION"); }
 
 # openViewer: starts the viewer, dismisses the notice with Return and waits
 # for the main window (MAIN_WIN).
@@ -249,11 +349,28 @@ openViewer() {
 
 # --- input -------------------------------------------------------------------
 
-# pressKey WINDOW KEY...: gives WINDOW the keyboard focus and types the keys
-# (xdotool names: Return, Escape, shift+f) through XTEST, as a user would.
+# pointerOnWindow WINDOW: moves the pointer to WINDOW's middle unless it is
+# over the window already. Without a window manager the keyboard focus
+# follows the pointer, and Wine takes keys only there; a key sent right after
+# the window appears reaches it this way too.
+pointerOnWindow() {
+    local x y w h px py
+    read -r x y w h <<<"$(windowGeometry "$1")"
+    [ -n "$h" ] || return 0
+    eval "$(xdotool getmouselocation --shell 2>/dev/null | grep -E '^[XY]=')"
+    px=${X:--1} py=${Y:--1}
+    if [ "$px" -lt "$x" ] || [ "$px" -ge $((x + w)) ] || [ "$py" -lt "$y" ] || [ "$py" -ge $((y + h)) ]; then
+        xdotool mousemove $((x + w / 2)) $((y + h / 2))
+    fi
+}
+
+# pressKey WINDOW KEY...: gives WINDOW the keyboard focus, with the pointer
+# over it, and types the keys (xdotool names: Return, Escape, shift+f)
+# through XTEST, as a user would.
 pressKey() {
     local window=$1
     shift
+    pointerOnWindow "$window"
     xdotool windowfocus "$window" 2>/dev/null
     xdotool key --delay 50 "$@"
 }
@@ -263,53 +380,9 @@ politeClose() {
     "$CLOSE_WINDOW" "$1" || fail "could not send WM_DELETE_WINDOW to $1"
 }
 
-# drag X0 Y0 X1 Y1 [STEPS]: left-button drag in screen coordinates.
-drag() {
-    local x0=$1 y0=$2 x1=$3 y1=$4 steps=${5:-8} i
-    xdotool mousemove "$x0" "$y0" mousedown 1
-    for i in $(seq "$steps"); do
-        xdotool mousemove $((x0 + (x1 - x0) * i / steps)) $((y0 + (y1 - y0) * i / steps))
-        sleep 0.02
-    done
-    xdotool mouseup 1
-}
-
-# --- pictures ----------------------------------------------------------------
-
-# screenshot FILE: the whole screen as an image (format from FILE's suffix).
-screenshot() {
-    import -window root -depth 8 "$1"
-}
-
-# pixelColour X Y: the screen's colour at X, Y as RRGGBB (lower case hex).
-pixelColour() {
-    import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
-        sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | head -n 1 | tr 'A-F' 'a-f'
-}
-
-# regionChecksum X Y WIDTH HEIGHT: a checksum of the raw pixels of a screen
-# area; two frames differ when their checksums do.
-regionChecksum() {
-    import -window root -crop "$3x$4+$1+$2" -depth 8 rgb:- 2>/dev/null | md5sum | cut -d' ' -f1
-}
-
-# --- processor time -----------------------------------------------------------
-
-# cpuTicks PID: user plus system time of the process, in clock ticks
-# (getconf CLK_TCK of them a second).
-cpuTicks() {
-    # The command name in field 2 may hold blanks; count from after its ')'.
-    sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'
-}
-
-# cpuMilliseconds PID
-cpuMilliseconds() {
-    echo $(($(cpuTicks "$1") * 1000 / $(getconf CLK_TCK)))
-}
-
 # --- the viewer's picture -------------------------------------------------------
 
-# The window's background without and with fog, as pixelColour prints them.
+# The window's background without and with fog, as RRGGBB in lower case.
 # shellcheck disable=SC2034  # used by the test scripts
 BACKGROUND=804059
 # shellcheck disable=SC2034
@@ -353,9 +426,11 @@ cornersAre() {
 # waitForBackground COLOUR: until the corners show COLOUR, which is the
 # background as long as the solid stays clear of them.
 waitForBackground() {
-    local deadline=$((SECONDS + WAIT_SECONDS))
-    until cornersAre "$1"; do
-        [ "$SECONDS" -lt "$deadline" ] ||
+    local deadline=$(($(clockMicroseconds) + WAIT_SECONDS * 1000000))
+    while :; do
+        viewerStillRunning "the background #$1"
+        cornersAre "$1" && return 0
+        [ "$(clockMicroseconds)" -lt "$deadline" ] ||
             fail "background not #$1 after ${WAIT_SECONDS}s: corners $CORNERS"
         sleep 0.1
     done
@@ -365,6 +440,12 @@ waitForBackground() {
 coverage() {
     grabWindow miff | convert - -fill white +opaque "#$1" -fill black -opaque "#$1" \
         -format '%[fx:mean]' info:
+}
+
+# pixelColour X Y: the colour of one screen pixel as rrggbb.
+pixelColour() {
+    import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
+        sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | head -n 1 | tr 'A-F' 'a-f'
 }
 
 # pictureChecksum: a checksum of MAIN_WIN's pixels.
@@ -380,7 +461,7 @@ pictureDiffers() {
 
 # waitForPictureChange SUM [WHAT]: until the picture's checksum is not SUM.
 waitForPictureChange() {
-    waitFor "$WAIT_SECONDS" "${2:-the picture to change}" pictureDiffers "$1"
+    waitForViewer "$WAIT_SECONDS" "${2:-the picture to change}" pictureDiffers "$1"
 }
 
 # pictureStill: the picture is the same twice, a second apart.
@@ -396,7 +477,7 @@ pictureStill() {
 # waitForStill [WHAT]: until nothing is drawn for a second; PICTURE is then
 # the still picture.
 waitForStill() {
-    waitFor "$WAIT_SECONDS" "${1:-the picture to stand still}" pictureStill
+    waitForViewer "$WAIT_SECONDS" "${1:-the picture to stand still}" pictureStill
 }
 
 # expectSpinning [ROUNDS]: the picture changes ROUNDS times (4 unless told)
@@ -408,19 +489,20 @@ expectSpinning() {
     last=$(pictureChecksum)
     for i in $(seq "$rounds"); do
         sleep 0.5
-        waitFor 5 "change $i of $rounds of a spinning picture" pictureDiffers "$last"
+        waitForViewer 5 "change $i of $rounds of a spinning picture" pictureDiffers "$last"
         last=$PICTURE
     done
 }
 
-# expectIdle SECONDS MAX_TICKS: the viewer uses at most MAX_TICKS clock ticks
-# of processor time over SECONDS.
+# expectIdle SECONDS MAX_TICKS: the viewer's process uses at most MAX_TICKS
+# clock ticks of processor time over SECONDS.
 expectIdle() {
-    local seconds=$1 most=$2 before used
-    before=$(cpuTicks "$VIEWER_PID")
+    local seconds=$1 most=$2 before used pid
+    pid=$(programPid)
+    before=$(cpuTicks "$pid")
     sleep "$seconds"
     expectRunning
-    used=$(($(cpuTicks "$VIEWER_PID") - before))
+    used=$(($(cpuTicks "$pid") - before))
     [ "$used" -le "$most" ] ||
         fail "the viewer used $used ticks (of $(getconf CLK_TCK) a second) over ${seconds}s, at most $most allowed"
     log "idle: $used ticks over ${seconds}s"
@@ -437,21 +519,28 @@ click() {
 typeKeys() {
     local delay=$1 window=$2
     shift 2
+    pointerOnWindow "$window"
     xdotool windowfocus "$window" 2>/dev/null
     xdotool key --delay "$delay" "$@"
 }
 
 # escapeQuitsWithin MILLISECONDS: Escape ends the viewer with status 0 within
-# that time of the key.
+# that time of the key. Under Wine with no window manager, hiding a window
+# waits up to 2 s for a window manager to withdraw it (Wine's X11 driver
+# gives up after that and unmaps it itself), and DestroyWindow hides the
+# window first: there those 2 s come on top.
+WINE_WITHDRAW_MS=2000
 escapeQuitsWithin() {
     local limit=$1 start
-    start=$(date +%s%3N)
+    [ "$VIEWER_KIND" = wine ] && [ -z "$OPENBOX_PID" ] && limit=$((limit + WINE_WITHDRAW_MS))
+    pointerOnWindow "$MAIN_WIN"
+    start=$(clockMicroseconds)
     pressKey "$MAIN_WIN" Escape
     while processRunning "$VIEWER_PID"; do
-        [ $(($(date +%s%3N) - start)) -le "$limit" ] ||
+        [ $(($(clockMicroseconds) - start)) -le $((limit * 1000)) ] ||
             fail "the viewer still runs $limit ms after Escape"
         sleep 0.02
     done
-    log "exited $(($(date +%s%3N) - start)) ms after Escape"
+    log "exited $((($(clockMicroseconds) - start) / 1000)) ms after Escape"
     expectExitStatus 0
 }

@@ -34,14 +34,27 @@ for property in _NET_WM_NAME WM_NAME; do
 done
 [ "$found" -eq 1 ] || fail "the notice has no caption"
 
-# The face of the box, inside its edge, is the light grey it asks for.
-read -r x y _ _ <<<"$(windowGeometry "$NOTICE_WIN")"
-face=$(pixelColour $((x + 2)) $((y + 2)))
-sameColour "$face" f0f0f0 || fail "the notice's face is #$face on a ${depth}-bit screen, expected #f0f0f0"
+# The face of our layer's box, inside its edge, is the light grey it asks
+# for. (Wine draws its own box in its own theme.)
+face=""
+if [ "$PROGRAM_KIND" = linux ]; then
+    read -r x y _ _ <<<"$(windowGeometry "$NOTICE_WIN")"
+    face=$(pixelColour $((x + 2)) $((y + 2)))
+    sameColour "$face" f0f0f0 || fail "the notice's face is #$face on a ${depth}-bit screen, expected #f0f0f0"
+fi
 
-# No other window of the program, for as long as the notice stays up.
+# No other window of the program on the screen, and none with the main
+# window's title at all, for as long as the notice stays up. (Wine keeps
+# hidden helper windows of its own for every program.)
+viewableWindowsOfPid() {
+    local w
+    for w in $(windowsOfPid "$1"); do
+        windowViewable "$w" && echo "$w"
+    done
+    return 0
+}
 for i in $(seq 10); do
-    others=$( (windowsOfPid "$VIEWER_PID"; windowsTitled "$MAIN_TITLE") | grep -vx "$NOTICE_WIN" | sort -u)
+    others=$( (viewableWindowsOfPid "$VIEWER_PID"; windowsTitled "$MAIN_TITLE") | grep -vx "$NOTICE_WIN" | sort -u)
     [ -z "$others" ] || fail "window(s) $others exist while the notice is up"
     windowViewable "$NOTICE_WIN" || fail "the notice went away by itself"
     sleep 0.2
@@ -60,4 +73,4 @@ esac
 waitForMainWindow
 waitFor "$WAIT_SECONDS" "the notice to go away" windowGone "$NOTICE_WIN"
 expectRunning
-pass "notice first (face #$face at ${depth} bits), dismissed by $how, then the main window"
+pass "notice first${face:+ (face #$face at ${depth} bits)}, dismissed by $how, then the main window"

@@ -1,7 +1,8 @@
 #!/bin/bash
-# window_size.sh VIEWER SCREEN_WIDTH SCREEN_HEIGHT SIDE [openbox]: the window's
-# drawing area is SIDE x SIDE, and the window (with its frame, under openbox)
-# is at the top-left of the screen.
+# window_size.sh PROGRAM SCREEN_WIDTH SCREEN_HEIGHT SIDE [openbox]: the
+# window's outer rectangle (client area and frame) is SIDE x SIDE at the
+# top-left of the screen. Without a window manager the X window is the client
+# area inside that rectangle; under openbox, openbox's frame goes around it.
 . "$(dirname "$0")/lib.sh"
 screenWidth=$1 screenHeight=$2 side=$3 wm=${4:-}
 
@@ -11,14 +12,15 @@ openViewer
 
 if [ "$wm" = openbox ]; then
     # The frame goes around the drawing area, so only the size is fixed.
-    expected="* * $side $side"
+    read -r _ _ width height <<<"$(clientGeometryOf "0 0 $side $side")"
+    expected="* * $width $height"
 else
-    expected="0 0 $side $side"
+    expected=$(clientGeometryOf "0 0 $side $side")
 fi
 waitFor 5 "the window to be '$expected'" windowHasGeometry "$MAIN_WIN" "$expected"
 sleep 1
 expectGeometry "$MAIN_WIN" "$expected"
-# At the top-left of the screen: the frame where there is one.
-expectGeometry "$(frameOf "$MAIN_WIN")" "0 0 * *"
+# Under openbox, its frame is at the top-left of the screen.
+[ "$wm" = openbox ] && expectGeometry "$(frameOf "$MAIN_WIN")" "0 0 * *"
 expectRunning
 pass "window '$(windowGeometry "$MAIN_WIN")' on a ${screenWidth}x${screenHeight} screen"
