@@ -32,7 +32,6 @@ expectOneLine() {
 }
 
 stderrWritten() { [ -s "$E2E_DIR/viewer.stderr" ]; }
-errorBoxShown() { ERROR_WIN=$(viewableWindowTitled "Error"); }
 
 case $how in
     glx)
