@@ -17,10 +17,7 @@ LRESULT closeHandler(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     if (message == WM_PAINT) {
-        PAINTSTRUCT paint;
-        BeginPaint(hwnd, &paint);
-        EndPaint(hwnd, &paint);
-        return 0;
+        return paintNothing(hwnd);
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
@@ -43,9 +40,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     logMessage(WM_QUERYNEWPALETTE, 0);
     caseHandler = closeHandler;
     HWND hwnd = createCaseWindow(instance, 0, 0, 400, 400);
-    ShowWindow(hwnd, showCommand);
-    UpdateWindow(hwnd);
-    logRow("-- shown");
+    showCaseWindow(hwnd, showCommand);
     int code = runMessageLoop();
     logRow("the loop returned %d", code);
     afterDestruction(hwnd);

@@ -358,13 +358,18 @@ LRESULT CALLBACK conformanceProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     return result;
 }
 
-HWND createCaseWindow(HINSTANCE instance, int x, int y, int width, int height) {
+WNDCLASSA caseWindowClass(HINSTANCE instance, const char* name) {
     WNDCLASSA windowClass = {};
     windowClass.style = CS_VREDRAW | CS_HREDRAW | CS_OWNDC;
     windowClass.lpfnWndProc = conformanceProc;
     windowClass.hInstance = instance;
     windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    windowClass.lpszClassName = "Conformance";
+    windowClass.lpszClassName = name;
+    return windowClass;
+}
+
+HWND createCaseWindow(HINSTANCE instance, int x, int y, int width, int height) {
+    WNDCLASSA windowClass = caseWindowClass(instance, "Conformance");
     ATOM atom = RegisterClassA(&windowClass);
     logRow("RegisterClassA = %s", atom != 0 ? "atom" : "0");
     char call[96];
@@ -374,6 +379,19 @@ HWND createCaseWindow(HINSTANCE instance, int x, int y, int width, int height) {
                                 x, y, width, height, nullptr, nullptr, instance, nullptr);
     endCall("CreateWindowExA = %s", handleName("hwnd", hwnd));
     return hwnd;
+}
+
+void showCaseWindow(HWND hwnd, int showCommand) {
+    ShowWindow(hwnd, showCommand);
+    UpdateWindow(hwnd);
+    logRow("-- shown");
+}
+
+LRESULT paintNothing(HWND hwnd) {
+    PAINTSTRUCT paint;
+    BeginPaint(hwnd, &paint);
+    EndPaint(hwnd, &paint);
+    return 0;
 }
 
 int runMessageLoop(void) {

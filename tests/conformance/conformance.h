@@ -72,10 +72,19 @@ const WPARAM vkF11 = 0x7A;
 LRESULT defaultCaseHandler(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK conformanceProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Registers the class "Conformance" with the viewer's class style and
-// conformanceProc, and creates its window with the viewer's style and the
-// title "conformance", not shown; both calls are logged.
+// The viewer's window class under NAME: its class style and cursor, with
+// conformanceProc as the procedure; not yet registered.
+WNDCLASSA caseWindowClass(HINSTANCE instance, const char* name);
+// Registers the class "Conformance" (caseWindowClass) and creates its window
+// with the viewer's style and the title "conformance", not shown; both calls
+// are logged.
 HWND createCaseWindow(HINSTANCE instance, int x, int y, int width, int height);
+// ShowWindow and UpdateWindow as the viewer calls them, then the row
+// "-- shown" that the runner waits for before it sends any input.
+void showCaseWindow(HWND hwnd, int showCommand);
+// WM_PAINT for a case that draws nothing: BeginPaint and EndPaint validate
+// the window, so no further WM_PAINT comes; returns 0, the handled result.
+LRESULT paintNothing(HWND hwnd);
 // The viewer's loop without its idle callback: GetMessageA, TranslateMessage,
 // DispatchMessageA until GetMessageA returns anything but 1, which is logged
 // with the quit's code; returns that code.

@@ -38,10 +38,7 @@ LRESULT keyHandler(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         }
     }
     if (message == WM_PAINT) {
-        PAINTSTRUCT paint;
-        BeginPaint(hwnd, &paint);
-        EndPaint(hwnd, &paint);
-        return 0;
+        return paintNothing(hwnd);
     }
     return defaultCaseHandler(hwnd, message, wParam, lParam);
 }
@@ -55,8 +52,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     caseHandler = keyHandler;
     phaseStarted = startPhase;
     HWND hwnd = createCaseWindow(instance, 0, 0, 400, 400);
-    ShowWindow(hwnd, showCommand);
-    UpdateWindow(hwnd);
-    logRow("-- shown");
+    showCaseWindow(hwnd, showCommand);
     return runMessageLoop();
 }

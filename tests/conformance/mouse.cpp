@@ -18,12 +18,8 @@ LRESULT mouseHandler(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONUP:
         logRow("ReleaseCapture = %d", ReleaseCapture());
         return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        BeginPaint(hwnd, &paint);
-        EndPaint(hwnd, &paint);
-        return 0;
-    }
+    case WM_PAINT:
+        return paintNothing(hwnd);
     default:
         return defaultCaseHandler(hwnd, message, wParam, lParam);
     }
@@ -39,8 +35,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     caseHandler = mouseHandler;
     // Away from the screen's corner, so that the pointer can go left of and above it.
     HWND hwnd = createCaseWindow(instance, 100, 100, 400, 400);
-    ShowWindow(hwnd, showCommand);
-    UpdateWindow(hwnd);
-    logRow("-- shown");
+    showCaseWindow(hwnd, showCommand);
     return runMessageLoop();
 }

@@ -11,10 +11,7 @@ namespace {
 
 LRESULT queueHandler(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_PAINT) {
-        PAINTSTRUCT paint;
-        BeginPaint(hwnd, &paint);
-        EndPaint(hwnd, &paint);
-        return 0;
+        return paintNothing(hwnd);
     }
     return defaultCaseHandler(hwnd, message, wParam, lParam);
 }

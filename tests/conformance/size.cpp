@@ -16,10 +16,7 @@ LRESULT sizeHandler(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     if (message == WM_PAINT) {
-        PAINTSTRUCT paint;
-        BeginPaint(hwnd, &paint);
-        EndPaint(hwnd, &paint);
-        return 0;
+        return paintNothing(hwnd);
     }
     return defaultCaseHandler(hwnd, message, wParam, lParam);
 }

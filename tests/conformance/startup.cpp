@@ -12,12 +12,7 @@ const char noticeCaption[] = " Soft by Quellmar  ";
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     openLog();
-    WNDCLASSA windowClass = {};
-    windowClass.style = CS_VREDRAW | CS_HREDRAW | CS_OWNDC;
-    windowClass.lpfnWndProc = conformanceProc;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    windowClass.lpszClassName = "OpenGL";
+    WNDCLASSA windowClass = caseWindowClass(instance, "OpenGL");
     logRow("RegisterClassA = %s", RegisterClassA(&windowClass) != 0 ? "atom" : "0");
     logRow("RegisterClassA again = %d", (int)RegisterClassA(&windowClass));
 
