@@ -30,6 +30,15 @@ useWinePrefix() {
     ) 9>"$dir.lock"
 }
 
+# stopWineServer: ends the prefix's wineserver and every Windows process it
+# serves, and waits until it has gone, so that the next program starts
+# afresh (and may meet another X server).
+stopWineServer() {
+    wineserver -k 2>/dev/null
+    timeout 10 wineserver -w 2>/dev/null
+    return 0
+}
+
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
     set -u
     useWinePrefix "${1:?usage: $0 PREFIX PROGRAM [ARGS...]}"

@@ -1,7 +1,9 @@
 # Process and X-server helpers shared by the scripts that drive the real
 # program under a private Xvfb: the end-to-end tests, the benchmarks and the
 # screenshots. The sourcing script sets SCRATCH_DIR, a folder of its own that
-# it removes when it ends.
+# it removes when it ends; the X server's files (its display number, its log,
+# the window manager's) go there too, or into SERVER_DIR when that is set
+# (a script with a server of each kind).
 
 log() { echo "[$(date +%T.%3N)] $*" >&2; }
 
@@ -62,6 +64,32 @@ waitFor() {
     done
 }
 
+# startWatchdog SECONDS: after SECONDS, a TERM to this script, whose TERM
+# trap ends it, through its EXIT trap, before the test runner's own timeout
+# would kill it and leave its X server behind. WATCHDOG_PID is the
+# watchdog's process, for the EXIT trap to end.
+startWatchdog() {
+    local script=$BASHPID
+    (
+        trap 'kill "$sleeper" 2>/dev/null; wait "$sleeper"; exit 0' TERM
+        sleep "$1" &
+        sleeper=$!
+        wait "$sleeper" && kill -TERM "$script"
+    ) >/dev/null 2>&1 &
+    WATCHDOG_PID=$!
+}
+
+# programProcess PID NAME: the process that runs a program's code: PID
+# itself when it carries NAME (wine becomes the .exe), or its child of that
+# name; nothing when there is neither.
+programProcess() {
+    if [ "$(cat "/proc/$1/comm" 2>/dev/null)" = "$2" ]; then
+        echo "$1"
+    else
+        pgrep -x -P "$1" "$2" | head -n 1
+    fi
+}
+
 # cpuTicks PID: user plus system time of the process and all its threads, in
 # clock ticks (getconf CLK_TCK a second).
 cpuTicks() {
@@ -82,17 +110,60 @@ startXvfb() {
         shift
         ;;
     esac
-    : >"$SCRATCH_DIR/display"
+    local dir=${SERVER_DIR:-$SCRATCH_DIR}
+    : >"$dir/display"
     Xvfb -displayfd 3 -screen 0 "${width}x${height}x${depth}" -nolisten tcp -noreset "$@" \
-        3>"$SCRATCH_DIR/display" >"$SCRATCH_DIR/xvfb.log" 2>&1 &
+        3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
     XVFB_PID=$!
     local deadline=$(($(clockMicroseconds) + 10000000))
-    until grep -q '^[0-9]' "$SCRATCH_DIR/display"; do
-        processRunning "$XVFB_PID" || fail "Xvfb did not start: $(tail -n 3 "$SCRATCH_DIR/xvfb.log")"
+    until grep -q '^[0-9]' "$dir/display"; do
+        processRunning "$XVFB_PID" || fail "Xvfb did not start: $(tail -n 3 "$dir/xvfb.log")"
         [ "$(clockMicroseconds)" -lt "$deadline" ] || fail "Xvfb did not report a display"
         sleep 0.05
     done
-    DISPLAY=":$(head -n 1 "$SCRATCH_DIR/display")"
+    DISPLAY=":$(head -n 1 "$dir/display")"
     export DISPLAY
     log "Xvfb $XVFB_PID on $DISPLAY at ${width}x${height}x${depth}${*:+ ($*)}"
+}
+
+wmRunning() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+# startOpenbox: a window manager on DISPLAY with its stock configuration
+# (none of the user's), ready once it has claimed the screen; OPENBOX_PID is
+# its process.
+startOpenbox() {
+    local dir=${SERVER_DIR:-$SCRATCH_DIR}
+    mkdir -p "$dir/config"
+    XDG_CONFIG_HOME="$dir/config" openbox --sm-disable >"$dir/openbox.log" 2>&1 &
+    OPENBOX_PID=$!
+    waitFor 10 "openbox to manage $DISPLAY" wmRunning
+    log "openbox $OPENBOX_PID"
+}
+
+# --- windows -------------------------------------------------------------------
+
+# windowGeometry WINDOW: "X Y WIDTH HEIGHT" of its drawing area, X and Y
+# relative to the screen.
+windowGeometry() {
+    xwininfo -id "$1" 2>/dev/null | awk '
+        /Absolute upper-left X:/ { x = $NF }
+        /Absolute upper-left Y:/ { y = $NF }
+        /^ *Width:/ { w = $NF }
+        /^ *Height:/ { h = $NF }
+        END { if (w == "") exit 1; print x, y, w, h }'
+}
+
+# frameOf WINDOW: the child of the root that holds WINDOW, which is the
+# window manager's frame under one and WINDOW itself without.
+frameOf() {
+    local window=$1 parent root
+    root=$(xwininfo -root | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p')
+    while parent=$(xwininfo -tree -id "$window" 2>/dev/null |
+        sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p') &&
+        [ -n "$parent" ] && [ "$parent" != "$root" ]; do
+        window=$parent
+    done
+    echo "$window"
 }

@@ -18,7 +18,7 @@ noticeGone() { ! windowShown "$NOTICE_CAPTION"; }
 # pressReturn: the pointer over the notice, so it has the focus, then Return.
 pressReturn() {
     local x y w h
-    read -r x y w h <<<"$(geometry "${WINDOW_OF[$SIDE]}")"
+    read -r x y w h <<<"$(windowGeometry "${WINDOW_OF[$SIDE]}")"
     xdotool mousemove $((x + w / 2)) $((y + h / 2))
     keys Return
 }
@@ -28,7 +28,7 @@ pressReturn() {
 # goes up from the edge until the box is gone.
 clickOk() {
     local x y w h above deadline
-    read -r x y w h <<<"$(geometry "${WINDOW_OF[$SIDE]}")"
+    read -r x y w h <<<"$(windowGeometry "${WINDOW_OF[$SIDE]}")"
     for above in 18 12 24 30 36 42; do
         xdotool mousemove $((x + w / 2)) $((y + h - above)) click 1
         deadline=$((SECONDS + 2))
@@ -53,7 +53,7 @@ case_startup() {
 # frame Wine takes off the outer size makes differ.
 noteClientArea() {
     local x y w h
-    read -r x y w h <<<"$(geometry "${WINDOW_OF[$SIDE]}")"
+    read -r x y w h <<<"$(windowGeometry "${WINDOW_OF[$SIDE]}")"
     note "client area at ~client-origin{$x,$y} ~client-size{${w}x$h}"
 }
 
@@ -73,9 +73,9 @@ case_window() {
 # stableGeometry: the window's area is the same twice, half a second apart.
 stableGeometry() {
     local first
-    first=$(geometry "${WINDOW_OF[$SIDE]}")
+    first=$(windowGeometry "${WINDOW_OF[$SIDE]}")
     sleep 0.5
-    [ "$(geometry "${WINDOW_OF[$SIDE]}")" = "$first" ]
+    [ "$(windowGeometry "${WINDOW_OF[$SIDE]}")" = "$first" ]
 }
 
 # noteSettledSize WHAT [DIFFERENCE]: once the size stands, the size that
@@ -83,7 +83,7 @@ stableGeometry() {
 noteSettledSize() {
     local x y w h
     waitFor "$WAIT_SECONDS" "$SIDE: the window's size to settle" stableGeometry
-    read -r x y w h <<<"$(geometry "${WINDOW_OF[$SIDE]}")"
+    read -r x y w h <<<"$(windowGeometry "${WINDOW_OF[$SIDE]}")"
     note "after $1: client area ~${2:-client-size}{${w}x$h}"
 }
 
@@ -91,26 +91,16 @@ noteSettledSize() {
 expectLayerSize() {
     local x y w h
     onSide layer
-    read -r x y w h <<<"$(geometry "${WINDOW_OF[$SIDE]}")"
+    read -r x y w h <<<"$(windowGeometry "${WINDOW_OF[$SIDE]}")"
     [ "${w}x$h" = "$1" ] || fail "layer: the window is ${w}x$h, not $1"
 }
 
 resizeFromOutside() { xdotool windowsize "${WINDOW_OF[$SIDE]}" 500 400; }
 
 # maximizeByTitle: a double click on openbox's title bar maximizes.
-frameOf() {
-    local window=$1 parent root
-    root=$(xwininfo -root | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p')
-    while parent=$(xwininfo -tree -id "$window" 2>/dev/null |
-        sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p') &&
-        [ -n "$parent" ] && [ "$parent" != "$root" ]; do
-        window=$parent
-    done
-    echo "$window"
-}
 maximizeByTitle() {
     local x y w h
-    read -r x y w h <<<"$(geometry "$(frameOf "${WINDOW_OF[$SIDE]}")")"
+    read -r x y w h <<<"$(windowGeometry "$(frameOf "${WINDOW_OF[$SIDE]}")")"
     xdotool mousemove $((x + w / 2)) $((y + 8)) click --repeat 2 --delay 80 1
 }
 

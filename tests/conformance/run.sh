@@ -42,10 +42,7 @@ cleanup() {
         stopProcess "${PROGRAM_PID_OF[$side]:-}"
     done
     # One wineserver serves the prefix; the next test may use another screen.
-    if [ -n "${WINEPREFIX:-}" ]; then
-        wineserver -k 2>/dev/null
-        wineserver -w 2>/dev/null
-    fi
+    [ -n "${WINEPREFIX:-}" ] && stopWineServer
     for side in $SIDES; do
         stopProcess "${OPENBOX_PID_OF[$side]:-}"
         stopProcess "${XVFB_PID_OF[$side]:-}"
@@ -57,13 +54,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT
 trap 'log "FAIL: the case ran out of time or was stopped"; exit 143' TERM
-(
-    trap 'kill "$sleeper" 2>/dev/null; wait "$sleeper"; exit 0' TERM
-    sleep "${CASE_SECONDS:-150}" &
-    sleeper=$!
-    wait "$sleeper" && kill -TERM $$
-) >/dev/null 2>&1 &
-WATCHDOG_PID=$!
+startWatchdog "${CASE_SECONDS:-150}"
 
 # --- the two sides ----------------------------------------------------------------
 
@@ -84,31 +75,24 @@ both() {
     done
 }
 
+# startServer: the side's Xvfb of SCREEN, with openbox when asked; their
+# files in the side's folder.
 startServer() {
-    local dir=$SCRATCH_DIR/$SIDE
-    mkdir -p "$dir"
-    : >"$dir/notes"
-    : >"$dir/display"
-    Xvfb -displayfd 3 -screen 0 "$SCREEN" -nolisten tcp -noreset 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
-    XVFB_PID_OF[$SIDE]=$!
-    local deadline=$((SECONDS + 10))
-    until grep -q '^[0-9]' "$dir/display"; do
-        processRunning "${XVFB_PID_OF[$SIDE]}" || fail "Xvfb did not start: $(tail -n 3 "$dir/xvfb.log")"
-        [ "$SECONDS" -lt "$deadline" ] || fail "Xvfb did not report a display"
-        sleep 0.05
-    done
-    DISPLAY_OF[$SIDE]=":$(head -n 1 "$dir/display")"
+    local width height depth
+    SERVER_DIR=$SCRATCH_DIR/$SIDE
+    mkdir -p "$SERVER_DIR"
+    : >"$SERVER_DIR/notes"
+    IFS=x read -r width height depth <<<"$SCREEN"
+    startXvfb "$width" "$height" "${depth:-24}"
+    XVFB_PID_OF[$SIDE]=$XVFB_PID
+    DISPLAY_OF[$SIDE]=$DISPLAY
+    log "$SIDE: on $DISPLAY"
     onSide "$SIDE"
-    log "$SIDE: Xvfb ${XVFB_PID_OF[$SIDE]} on $DISPLAY at $SCREEN"
-}
-
-wmRunning() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-
-startOpenbox() {
-    mkdir -p "$SCRATCH_DIR/$SIDE/config"
-    XDG_CONFIG_HOME="$SCRATCH_DIR/$SIDE/config" openbox --sm-disable >"$SCRATCH_DIR/$SIDE/openbox.log" 2>&1 &
-    OPENBOX_PID_OF[$SIDE]=$!
-    waitFor 10 "openbox on $DISPLAY" wmRunning
+    if [ "$WM" = openbox ]; then
+        startOpenbox
+        OPENBOX_PID_OF[$SIDE]=$OPENBOX_PID
+    fi
+    SERVER_DIR=""
 }
 
 startProgram() {
@@ -171,23 +155,13 @@ windowsTitled() {
 }
 windowShown() { FOUND=$(windowsTitled "$1" | head -n 1); [ -n "$FOUND" ]; }
 
-# geometry WINDOW: "X Y WIDTH HEIGHT" of its area, X and Y on the screen.
-geometry() {
-    xwininfo -id "$1" 2>/dev/null | awk '
-        /Absolute upper-left X:/ { x = $NF }
-        /Absolute upper-left Y:/ { y = $NF }
-        /^ *Width:/ { w = $NF }
-        /^ *Height:/ { h = $NF }
-        END { if (w == "") exit 1; print x, y, w, h }'
-}
-
 # findWindow [TITLE]: the side's window (the case window unless told), its
 # client area's origin on the screen in ORIGIN_X_OF and ORIGIN_Y_OF.
 findWindow() {
     local x y w h
     waitFor "$WAIT_SECONDS" "$SIDE: a window '${1:-$TITLE}'" windowShown "${1:-$TITLE}"
     WINDOW_OF[$SIDE]=$FOUND
-    read -r x y w h <<<"$(geometry "$FOUND")"
+    read -r x y w h <<<"$(windowGeometry "$FOUND")"
     ORIGIN_X_OF[$SIDE]=$x ORIGIN_Y_OF[$SIDE]=$y
 }
 
@@ -211,7 +185,6 @@ useWinePrefix "$WINE_PREFIX_DIR"
 for side in $SIDES; do
     onSide "$side"
     startServer
-    [ "$WM" = openbox ] && startOpenbox
 done
 both startProgram
 "case_$CASE"

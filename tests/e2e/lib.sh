@@ -6,7 +6,8 @@
 #   linux   the program itself (the default, unless its name ends in .exe)
 #   wine    under Wine, in the prefix WINE_PREFIX (made there once if new);
 #           the default for a name ending in .exe
-# Every test gets a private Xvfb on a free display and a scratch folder; the
+# Every test gets a private Xvfb on a free display and a scratch folder
+# (tools/xserver.sh: the X server, openbox, the watchdog, window geometry); the
 # EXIT trap ends whatever the test started (viewer, openbox, the prefix's
 # wineserver, Xvfb) and removes the folder, on success and failure alike.
 
@@ -76,39 +77,10 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT
 trap 'log "FAIL: the test ran out of time or was stopped"; exit 143' TERM
-TEST_PID=$BASHPID
-(
-    trap 'kill "$sleeper" 2>/dev/null; wait "$sleeper"; exit 0' TERM
-    sleep "$TEST_SECONDS" &
-    sleeper=$!
-    wait "$sleeper" && kill -TERM "$TEST_PID"
-) >/dev/null 2>&1 &
-WATCHDOG_PID=$!
-
-# stopWineServer: ends the prefix's wineserver and every Windows process it
-# serves, and waits until it has gone, so the next test starts afresh.
-stopWineServer() {
-    wineserver -k 2>/dev/null
-    timeout 10 wineserver -w 2>/dev/null
-    return 0
-}
+startWatchdog "$TEST_SECONDS"
 
 pass() {
     log "PASS: $*"
-}
-
-wmRunning() {
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
-}
-
-# startOpenbox: a window manager with its stock configuration (none of the
-# user's), ready once it has claimed the screen.
-startOpenbox() {
-    mkdir -p "$E2E_DIR/config"
-    XDG_CONFIG_HOME="$E2E_DIR/config" openbox --sm-disable >"$E2E_DIR/openbox.log" 2>&1 &
-    OPENBOX_PID=$!
-    waitFor 10 "openbox to manage the screen" wmRunning
-    log "openbox $OPENBOX_PID"
 }
 
 # shellcheck disable=SC2120  # the arguments are optional
@@ -128,13 +100,8 @@ startViewer() {
 # programPid: the process that runs the viewer's code, for its processor
 # time and memory: under Wine the one named after the .exe.
 programPid() {
-    local pid=$VIEWER_PID name
-    if [ "$VIEWER_KIND" = wine ]; then
-        name=$(basename "$VIEWER")
-        if [ "$(cat "/proc/$pid/comm" 2>/dev/null)" != "$name" ]; then
-            pid=$(pgrep -x -P "$VIEWER_PID" "$name" | head -n 1)
-        fi
-    fi
+    local pid=$VIEWER_PID
+    [ "$VIEWER_KIND" = wine ] && pid=$(programProcess "$VIEWER_PID" "$(basename "$VIEWER")")
     [ -n "$pid" ] || fail "no process of $(basename "$VIEWER") under $VIEWER_PID"
     echo "$pid"
 }
@@ -273,31 +240,7 @@ viewableWindowTitled() {
     return 1
 }
 
-# frameOf WINDOW: the child of the root that holds WINDOW, which is the
-# window manager's frame under one and WINDOW itself without.
-frameOf() {
-    local window=$1 parent root
-    root=$(xwininfo -root | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p')
-    while parent=$(xwininfo -tree -id "$window" 2>/dev/null |
-        sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p') &&
-        [ -n "$parent" ] && [ "$parent" != "$root" ]; do
-        window=$parent
-    done
-    echo "$window"
-}
-
 windowGone() { ! xwininfo -id "$1" >/dev/null 2>&1 || ! windowViewable "$1"; }
-
-# windowGeometry WINDOW: "X Y WIDTH HEIGHT" of its drawing area, X and Y
-# relative to the screen.
-windowGeometry() {
-    xwininfo -id "$1" 2>/dev/null | awk '
-        /Absolute upper-left X:/ { x = $NF }
-        /Absolute upper-left Y:/ { y = $NF }
-        /^ *Width:/ { w = $NF }
-        /^ *Height:/ { h = $NF }
-        END { if (w == "") exit 1; print x, y, w, h }'
-}
 
 # windowHasGeometry WINDOW "X Y WIDTH HEIGHT": "*" matches any value.
 windowHasGeometry() {
