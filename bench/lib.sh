@@ -67,6 +67,9 @@ watchTime() {
 
 hasWatchEvent() { watchTime "$@" >/dev/null; }
 
+# mapped NAME [AFTER]: whether a window of that title has been mapped.
+mapped() { mappedWindowNamed "$1" "${2:-0}" >/dev/null; }
+
 watchLines() { wc -l <"$WATCH_LOG"; }
 
 # frameCount WINDOW: asks the watcher for its counts and prints the window's
@@ -79,6 +82,70 @@ frameCount() {
     grep "^count $window " "$WATCH_LOG" | tail -n 1 | awk '{ print $3, $5 }'
 }
 countArrived() { [ "$(grep -c "^count $1 " "$WATCH_LOG")" -gt "$2" ]; }
+
+# waitUntilStill WINDOW WHO: until no frame of WINDOW arrives for half a
+# second; fails, naming WHO, when it still draws after ten seconds.
+waitUntilStill() {
+    local window=$1 frames previous="" deadline=$((SECONDS + 10))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        frames=$(frameCount "$window" | cut -d' ' -f1)
+        [ "$frames" = "$previous" ] && return 0
+        previous=$frames
+        sleep 0.5
+    done
+    fail "$2 still draws after the click"
+}
+
+# ---- the viewer's run --------------------------------------------------------
+
+# startPastNotice NAME OUTPUT COMMAND...: starts the viewer by COMMAND (its
+# output in OUTPUT), dismisses the notice with Return, as a user does, and
+# waits for the main window's first frame and for the notice to go. Sets
+# VIEWER_PID, VIEWER_AFTER (the watcher's log lines before the start),
+# VIEWER_NOTICE and VIEWER_WINDOW, and the times VIEWER_DISMISSED (the key
+# sent), VIEWER_FIRST (the first frame) and VIEWER_GONE (the notice unmapped).
+# In the script itself, not a subshell: the process is the script's child.
+startPastNotice() {
+    local name=$1 output=$2 x y w h
+    shift 2
+    VIEWER_AFTER=$(watchLines)
+    "$@" >"$output" 2>&1 &
+    VIEWER_PID=$!
+    STARTED_PIDS+=("$VIEWER_PID")
+    waitFor 30 "the notice of $name" mapped "$NOTICE_CAPTION" "$VIEWER_AFTER"
+    VIEWER_NOTICE=$(mappedWindowNamed "$NOTICE_CAPTION" "$VIEWER_AFTER")
+    # Keys go where the pointer is: Wine takes them only there.
+    read -r x y w h <<<"$(windowGeometry "$VIEWER_NOTICE")"
+    xdotool mousemove $((x + w / 2)) $((y + h / 2))
+    xdotool windowfocus "$VIEWER_NOTICE" 2>/dev/null
+    VIEWER_DISMISSED=$EPOCHREALTIME
+    xdotool key Return
+    waitFor 30 "the window of $name" mapped "$MAIN_TITLE" "$VIEWER_AFTER"
+    VIEWER_WINDOW=$(mappedWindowNamed "$MAIN_TITLE" "$VIEWER_AFTER")
+    waitFor 30 "the first frame of $name" hasWatchEvent first "$VIEWER_WINDOW" "$VIEWER_AFTER"
+    VIEWER_FIRST=$(watchTime first "$VIEWER_WINDOW" "$VIEWER_AFTER")
+    waitFor 30 "the notice of $name to go" hasWatchEvent unmap "$VIEWER_NOTICE" "$VIEWER_AFTER"
+    VIEWER_GONE=$(watchTime unmap "$VIEWER_NOTICE" "$VIEWER_AFTER")
+}
+
+# quitWithEscape SECONDS: Escape to VIEWER_WINDOW, then until VIEWER_PID has
+# exited, for SECONDS at the most; VIEWER_STATUS is its exit status, or
+# "timeout" when it had to be stopped.
+quitWithEscape() {
+    local deadline=$((SECONDS + $1))
+    xdotool windowfocus "$VIEWER_WINDOW" 2>/dev/null
+    xdotool key Escape
+    while processRunning "$VIEWER_PID" && [ "$SECONDS" -lt "$deadline" ]; do
+        sleep 0.05
+    done
+    if processRunning "$VIEWER_PID"; then
+        VIEWER_STATUS=timeout
+        stopProcess "$VIEWER_PID"
+    else
+        wait "$VIEWER_PID"
+        VIEWER_STATUS=$?
+    fi
+}
 
 # ---- processes -------------------------------------------------------------
 
@@ -97,6 +164,38 @@ mainThreadNanoseconds() {
 peakKilobytes() {
     awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"
 }
+
+# ---- results ----------------------------------------------------------------
+
+# One line a run of a program: "RUN PROGRAM KEY VALUE KEY VALUE...".
+RESULTS="$BENCH_DIR/results"
+: >"$RESULTS"
+
+# record RUN PROGRAM KEY VALUE...: one run's figures.
+record() {
+    local run=$1 program=$2
+    shift 2
+    echo "$run $program $*" >>"$RESULTS"
+}
+
+# values PROGRAM KEY: that figure of every run, one a line.
+values() {
+    awk -v program="$1" -v key="$2" '$2 == program { for (i = 3; i < NF; i += 2) if ($i == key) print $(i + 1) }' "$RESULTS"
+}
+
+# ratios PROGRAM_A PROGRAM_B KEY: A's figure over B's, run by run.
+ratios() {
+    awk -v a="$1" -v b="$2" -v key="$3" '
+        { for (i = 3; i < NF; i += 2) if ($i == key) v[$1, $2] = $(i + 1); runs[$1] = 1 }
+        END { for (r in runs) if ((r, a) in v && (r, b) in v && v[r, b] != 0) print v[r, a] / v[r, b] }' "$RESULTS"
+}
+
+# medianOf COMMAND...: the median of the numbers COMMAND prints (values, ratios).
+# shellcheck disable=SC2046  # one number a word
+medianOf() { median $("$@"); }
+
+# worst COMMAND...: the largest of the numbers COMMAND prints.
+worst() { "$@" | sort -g | tail -n 1; }
 
 # ---- arithmetic ------------------------------------------------------------
 

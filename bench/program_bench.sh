@@ -38,28 +38,6 @@ done
 [ -x "$UNPACED" ] || fail "no benchmark build of the viewer at $UNPACED"
 [ -x "$WATCHER" ] || fail "no frame_watch at $WATCHER"
 
-RESULTS="$BENCH_DIR/results"
-: >"$RESULTS"
-
-# record RUN PROGRAM KEY VALUE...: one measured figure.
-record() {
-    local run=$1 program=$2
-    shift 2
-    echo "$run $program $*" >>"$RESULTS"
-}
-
-# values PROGRAM KEY: that figure of every run, one a line.
-values() {
-    awk -v program="$1" -v key="$2" '$2 == program { for (i = 3; i < NF; i += 2) if ($i == key) print $(i + 1) }' "$RESULTS"
-}
-
-# ratios PROGRAM_A PROGRAM_B KEY: A's figure over B's, run by run.
-ratios() {
-    awk -v a="$1" -v b="$2" -v key="$3" '
-        { for (i = 3; i < NF; i += 2) if ($i == key) v[$1, $2] = $(i + 1); runs[$1] = 1 }
-        END { for (r in runs) if ((r, a) in v && (r, b) in v && v[r, b] != 0) print v[r, a] / v[r, b] }' "$RESULTS"
-}
-
 # spinning WINDOW PID: over MEASURE_SECONDS, the presented frames a second,
 # then the processor time per frame in ms of all the program's threads, of its
 # main thread alone and of the X server.
@@ -80,8 +58,6 @@ spinning() {
             if (n <= 0) { print 0, 0, 0, 0; exit }
             printf "%.3f %.4f %.4f %.4f\n", n / (t1 - t0), a / n / 1e6, m / n / 1e6, x / n / 1e6 }'
 }
-
-mapped() { mappedWindowNamed "$1" "$2" >/dev/null; }
 
 # ---- glxgears ---------------------------------------------------------------
 
@@ -108,37 +84,13 @@ measureGears() {
 
 # ---- the viewer -------------------------------------------------------------
 
-# waitForStill WINDOW: until no frame arrives for half a second.
-waitForStill() {
-    local window=$1 frames previous="" deadline=$((SECONDS + 10))
-    while [ "$SECONDS" -lt "$deadline" ]; do
-        frames=$(frameCount "$window" | cut -d' ' -f1)
-        [ "$frames" = "$previous" ] && return 0
-        previous=$frames
-        sleep 0.5
-    done
-    fail "the viewer still draws after the click"
-}
-
 # measureViewer RUN NAME EXECUTABLE IDLE(0/1)
 measureViewer() {
     local run=$1 name=$2 executable=$3 idle=$4
-    local after pid notice window dismissed first gone fps cpu main server peak status
-    after=$(watchLines)
-    "$executable" >"$BENCH_DIR/$name.$run.out" 2>&1 &
-    pid=$!
-    STARTED_PIDS+=("$pid")
-    waitFor 30 "the notice of $name" mapped "$NOTICE_CAPTION" "$after"
-    notice=$(mappedWindowNamed "$NOTICE_CAPTION" "$after")
-    xdotool windowfocus "$notice" 2>/dev/null
-    dismissed=$EPOCHREALTIME
-    xdotool key Return
-    waitFor 30 "the window of $name" mapped "$MAIN_TITLE" "$after"
-    window=$(mappedWindowNamed "$MAIN_TITLE" "$after")
-    waitFor 30 "the first frame of $name" hasWatchEvent first "$window" "$after"
-    first=$(watchTime first "$window" "$after")
-    waitFor 30 "the notice of $name to go" hasWatchEvent unmap "$notice" "$after"
-    gone=$(watchTime unmap "$notice" "$after")
+    local after pid window dismissed first gone fps cpu main server peak
+    startPastNotice "$name" "$BENCH_DIR/$name.$run.out" "$executable"
+    after=$VIEWER_AFTER pid=$VIEWER_PID window=$VIEWER_WINDOW
+    dismissed=$VIEWER_DISMISSED first=$VIEWER_FIRST gone=$VIEWER_GONE
     sleep "$WARM_UP_SECONDS"
     read -r fps cpu main server <<<"$(spinning "$window" "$pid")"
     peak=$(peakKilobytes "$pid")
@@ -152,7 +104,7 @@ measureViewer() {
         # manager): press and release there stop the spinning.
         side=$(tail -n +$((after + 1)) "$WATCH_LOG" | awk -v id="$window" '$1 == "map" && $2 == id { print $3; exit }')
         xdotool mousemove $((side / 2)) $((side / 2)) mousedown 1 mouseup 1
-        waitForStill "$window"
+        waitUntilStill "$window" "the viewer"
         frames0=$(frameCount "$window" | cut -d' ' -f1)
         ticks0=$(cpuTicks "$pid")
         ns0=$(runNanoseconds "$pid")
@@ -164,20 +116,8 @@ measureViewer() {
             idle_frames "$(calc "$frames1 - $frames0")")
     fi
 
-    xdotool windowfocus "$window" 2>/dev/null
-    xdotool key Escape
-    local deadline=$((SECONDS + 5))
-    while processRunning "$pid" && [ "$SECONDS" -lt "$deadline" ]; do
-        sleep 0.05
-    done
-    if processRunning "$pid"; then
-        status=timeout
-        stopProcess "$pid"
-    else
-        wait "$pid"
-        status=$?
-    fi
-    figures+=(exit "$status")
+    quitWithEscape 5
+    figures+=(exit "$VIEWER_STATUS")
     record "$run" "$name" "${figures[@]}"
 }
 
@@ -206,9 +146,6 @@ done
 
 # ---- summary ----------------------------------------------------------------
 
-# shellcheck disable=SC2046  # one number a word
-medianOf() { median $("$@"); }
-
 gearsFps=$(medianOf values glxgears fps)
 unpacedFps=$(medianOf values viewer_unpaced fps)
 pacedFps=$(medianOf values viewer fps)
@@ -229,9 +166,9 @@ startRatio=$(medianOf ratios viewer glxgears startup)
 gearsPeak=$(medianOf values glxgears peak_kb)
 viewerPeak=$(medianOf values viewer peak_kb)
 peakRatio=$(medianOf ratios viewer glxgears peak_kb)
-idleTicksMax=$(values viewer idle_ticks | sort -g | tail -n 1)
+idleTicksMax=$(worst values viewer idle_ticks)
 idleUsMedian=$(medianOf values viewer idle_us)
-idleFramesMax=$(values viewer idle_frames | sort -g | tail -n 1)
+idleFramesMax=$(worst values viewer idle_frames)
 exits=$(awk '{ for (i = 3; i < NF; i += 2) if ($i == "exit") print $(i + 1) }' "$RESULTS" | sort | uniq -c |
     awk '{ printf "%s%s x %s", (NR > 1 ? ", " : ""), $1, $2 }')
 tick=$(getconf CLK_TCK)

@@ -44,35 +44,7 @@ done
 useWinePrefix "$PREFIX"
 # The prefix's wineserver keeps the X server it first met: end it whatever
 # way the script ends, and before the next program starts.
-stopWineServer() {
-    wineserver -k 2>/dev/null
-    timeout 10 wineserver -w 2>/dev/null
-    return 0
-}
 trap 'stopWineServer; benchCleanup' EXIT
-
-RESULTS="$BENCH_DIR/results"
-: >"$RESULTS"
-
-record() {
-    local run=$1 program=$2
-    shift 2
-    echo "$run $program $*" >>"$RESULTS"
-}
-
-# values PROGRAM KEY: that figure of every run, one a line.
-values() {
-    awk -v program="$1" -v key="$2" '$2 == program { for (i = 3; i < NF; i += 2) if ($i == key) print $(i + 1) }' "$RESULTS"
-}
-
-# ratios PROGRAM_A PROGRAM_B KEY: A's figure over B's, run by run.
-ratios() {
-    awk -v a="$1" -v b="$2" -v key="$3" '
-        { for (i = 3; i < NF; i += 2) if ($i == key) v[$1, $2] = $(i + 1); runs[$1] = 1 }
-        END { for (r in runs) if ((r, a) in v && (r, b) in v && v[r, b] != 0) print v[r, a] / v[r, b] }' "$RESULTS"
-}
-
-mapped() { mappedWindowNamed "$1" "$2" >/dev/null; }
 
 # frameRate WINDOW: presented frames a second over MEASURE_SECONDS.
 frameRate() {
@@ -81,29 +53,6 @@ frameRate() {
     sleep "$MEASURE_SECONDS"
     read -r frames1 time1 <<<"$(frameCount "$1")"
     calc "($frames1 - $frames0) / ($time1 - $time0)"
-}
-
-# untilStill WINDOW: until no frame arrives for half a second.
-untilStill() {
-    local frames previous="" deadline=$((SECONDS + 10))
-    while [ "$SECONDS" -lt "$deadline" ]; do
-        frames=$(frameCount "$1" | cut -d' ' -f1)
-        [ "$frames" = "$previous" ] && return 0
-        previous=$frames
-        sleep 0.5
-    done
-    fail "the program still draws after the click"
-}
-
-# programProcess PID NAME: the process that runs the program's code: PID
-# itself when it carries NAME (wine becomes the .exe), or its child of that
-# name.
-programProcess() {
-    if [ "$(cat "/proc/$1/comm" 2>/dev/null)" = "$2" ]; then
-        echo "$1"
-    else
-        pgrep -x -P "$1" "$2" | head -n 1
-    fi
 }
 
 wineServerPid() {
@@ -116,7 +65,7 @@ wineServerPid() {
 
 # measure RUN NAME: one program from its start to its exit after Escape.
 measure() {
-    local run=$1 name=$2 after pid process notice nx ny window dismissed first gone fps peak status
+    local run=$1 name=$2 process window dismissed first gone fps peak
     local ticks0 ticks1 server0=0 server1=0 server="" frames0 frames1
     local run_command=("$UNPACED") process_name
     process_name=$(basename "$UNPACED" | cut -c1-15)
@@ -124,28 +73,10 @@ measure() {
         run_command=(wine "$EXE")
         process_name=$(basename "$EXE")
     fi
-    after=$(watchLines)
-    "${run_command[@]}" >"$BENCH_DIR/$name.$run.out" 2>&1 &
-    pid=$!
-    STARTED_PIDS+=("$pid")
-    waitFor 30 "the notice of $name" mapped "$NOTICE_CAPTION" "$after"
-    notice=$(mappedWindowNamed "$NOTICE_CAPTION" "$after")
-    # Keys go where the pointer is: Wine takes them only there.
-    read -r nx ny <<<"$(xwininfo -id "$notice" | awk '
-        /Absolute upper-left X:/ { x = $NF } /Absolute upper-left Y:/ { y = $NF }
-        /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF } END { print x + int(w / 2), y + int(h / 2) }')"
-    xdotool mousemove "$nx" "$ny"
-    xdotool windowfocus "$notice" 2>/dev/null
-    dismissed=$EPOCHREALTIME
-    xdotool key Return
-    waitFor 30 "the window of $name" mapped "$MAIN_TITLE" "$after"
-    window=$(mappedWindowNamed "$MAIN_TITLE" "$after")
-    waitFor 30 "the first frame of $name" hasWatchEvent first "$window" "$after"
-    first=$(watchTime first "$window" "$after")
-    waitFor 30 "the notice of $name to go" hasWatchEvent unmap "$notice" "$after"
-    gone=$(watchTime unmap "$notice" "$after")
-    process=$(programProcess "$pid" "$process_name")
-    [ -n "$process" ] || fail "no process named $process_name under $pid"
+    startPastNotice "$name" "$BENCH_DIR/$name.$run.out" "${run_command[@]}"
+    window=$VIEWER_WINDOW dismissed=$VIEWER_DISMISSED first=$VIEWER_FIRST gone=$VIEWER_GONE
+    process=$(programProcess "$VIEWER_PID" "$process_name")
+    [ -n "$process" ] || fail "no process named $process_name under $VIEWER_PID"
     sleep "$WARM_UP_SECONDS"
     fps=$(frameRate "$window")
     peak=$(peakKilobytes "$process")
@@ -153,7 +84,7 @@ measure() {
     # A click in the middle of the window, which both place inside the
     # screen's top-left 864 x 864, stops the spinning.
     xdotool mousemove 432 432 mousedown 1 mouseup 1
-    untilStill "$window"
+    waitUntilStill "$window" "the program"
     frames0=$(frameCount "$window" | cut -d' ' -f1)
     ticks0=$(cpuTicks "$process")
     [ "$name" = exe ] && server=$(wineServerPid) && server0=$(cpuTicks "$server")
@@ -162,24 +93,12 @@ measure() {
     [ -n "$server" ] && server1=$(cpuTicks "$server")
     frames1=$(frameCount "$window" | cut -d' ' -f1)
 
-    xdotool windowfocus "$window" 2>/dev/null
-    xdotool key Escape
-    local deadline=$((SECONDS + 10))
-    while processRunning "$pid" && [ "$SECONDS" -lt "$deadline" ]; do
-        sleep 0.05
-    done
-    if processRunning "$pid"; then
-        status=timeout
-        stopProcess "$pid"
-    else
-        wait "$pid"
-        status=$?
-    fi
+    quitWithEscape 10
     [ "$name" = exe ] && stopWineServer
     record "$run" "$name" fps "$fps" startup "$(calc "$first - $dismissed")" \
         notice_gone "$(calc "$gone - $dismissed")" after_notice "$(calc "$first - $gone")" peak_kb "$peak" \
         idle_ticks $((ticks1 - ticks0)) server_ticks $((server1 - server0)) \
-        idle_frames "$(calc "$frames1 - $frames0")" exit "$status"
+        idle_frames "$(calc "$frames1 - $frames0")" exit "$VIEWER_STATUS"
 }
 
 startXvfb "$SCREEN_WIDTH" "$SCREEN_HEIGHT"
@@ -193,10 +112,6 @@ for run in $(seq "$RUNS"); do
         log "run $run: $(grep "^$run $program " "$RESULTS" | cut -d' ' -f2-)"
     done
 done
-
-# shellcheck disable=SC2046  # one number a word
-medianOf() { median $("$@"); }
-worst() { "$@" | sort -g | tail -n 1; }
 
 tick=$(getconf CLK_TCK)
 exits=$(awk '{ for (i = 3; i < NF; i += 2) if ($i == "exit") print $2 "=" $(i + 1) }' "$RESULTS" | sort | uniq -c |
