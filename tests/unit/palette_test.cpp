@@ -8,15 +8,20 @@ namespace {
 
 class Palette : public ViewerTest {
 protected:
-    // A device context whose pixel format is described as `format`.
-    HDC deviceWithFormat(const PIXELFORMATDESCRIPTOR& format) {
-        recordingSetFormatDescription(format);
+    // The device context of a new window, with no pixel format set.
+    HDC deviceOfNewWindow() {
         WNDCLASSA windowClass = {};
         windowClass.lpfnWndProc = DefWindowProcA;
         windowClass.lpszClassName = "PaletteTest";
         RegisterClassA(&windowClass);
         HWND window = CreateWindowExA(0, "PaletteTest", "", 0, 0, 0, 8, 8, nullptr, nullptr, nullptr, nullptr);
-        HDC dc = GetDC(window);
+        return GetDC(window);
+    }
+
+    // A device context whose pixel format is described as `format`.
+    HDC deviceWithFormat(const PIXELFORMATDESCRIPTOR& format) {
+        recordingSetFormatDescription(format);
+        HDC dc = deviceOfNewWindow();
         PIXELFORMATDESCRIPTOR request = {};
         SetPixelFormat(dc, 1, &request);
         clearRecordedCalls();
@@ -94,12 +99,7 @@ __attribute__((noinline)) void dirtyTheStack(void) {
 }
 
 TEST_F(Palette, NoFormatToDescribeGetsNone) {
-    WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.lpszClassName = "PaletteTest";
-    RegisterClassA(&windowClass);
-    HWND window = CreateWindowExA(0, "PaletteTest", "", 0, 0, 0, 8, 8, nullptr, nullptr, nullptr, nullptr);
-    HDC dc = GetDC(window);
+    HDC dc = deviceOfNewWindow();
     clearRecordedCalls();
     dirtyTheStack();
     setupPalette(dc);  // no pixel format set: DescribePixelFormat fails
