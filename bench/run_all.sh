@@ -1,11 +1,11 @@
 #!/bin/bash
-# Runs the five benchmarks and prints their results with a description of the
+# Runs the six benchmarks and prints their results with a description of the
 # machine (the target bench_all, `make bench`).
 #
-#   run_all.sh FRAME_BENCH [VIEWER UNPACED_VIEWER FRAME_WATCH]
+#   run_all.sh FRAME_BENCH [VIEWER UNPACED_VIEWER FRAME_WATCH [INPUT_FLOOD]]
 #
-# Without the last three (no SDL layer or no DAMAGE library in this build),
-# only the frame cost is measured; BENCH_SKIP_REASON says why.
+# Without the last ones (no SDL layer, no DAMAGE or XTEST library in this
+# build), only what they allow is measured; BENCH_SKIP_REASON says why.
 set -u
 
 here=$(dirname "$0")
@@ -13,6 +13,7 @@ FRAME_BENCH=${1:?usage: $0 FRAME_BENCH [VIEWER UNPACED_VIEWER FRAME_WATCH]}
 VIEWER=${2:-}
 UNPACED=${3:-}
 WATCHER=${4:-}
+FLOOD=${5:-}
 
 BENCH_RESULTS=$(mktemp -t viewer-bench-results.XXXXXX)
 export BENCH_RESULTS
@@ -37,6 +38,14 @@ if [ -n "$WATCHER" ]; then
     bash "$here/program_bench.sh" "$VIEWER" "$UNPACED" "$WATCHER" || status=1
 else
     echo "skipped: ${BENCH_SKIP_REASON:-no viewer to measure in this build}" | tee -a "$BENCH_RESULTS"
+    status=1
+fi
+
+echo "== 6. draining input floods (input_drain.sh) =="
+if [ -n "$VIEWER" ] && [ -n "$FLOOD" ]; then
+    bash "$here/input_drain.sh" "$VIEWER" "$FLOOD" || status=1
+else
+    echo "skipped: ${BENCH_SKIP_REASON:-no viewer or no input_flood in this build}" | tee -a "$BENCH_RESULTS"
     status=1
 fi
 
