@@ -95,6 +95,10 @@ void destroySdlWindow(WindowRecord* window) {
     if (window->sdlWindow == nullptr) {
         return;
     }
+    // The server ends a grab whose window goes.
+    if (capture == window) {
+        captureGrabbed = 0;
+    }
     releaseContextOf(window);
     SDL_DestroyWindow(window->sdlWindow);
     window->sdlWindow = nullptr;
