@@ -133,9 +133,12 @@ TEST_F(RecordingLayer, QueuedMotionMergesUntilAnotherMessageComesBetween) {
         LPARAM lParam;
     };
     const Expected expected[] = {
-        {hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(100, -100)}, {hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, -100)},
-        {hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(120, 6)},    {other, WM_MOUSEMOVE, 0, MAKELPARAM(1, 1)},
-        {hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(130, 7)},    {hwnd, WM_CHAR, 'f', 0},
+        {hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(100, -100)},
+        {hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, -100)},
+        {hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(120, 6)},
+        {other, WM_MOUSEMOVE, 0, MAKELPARAM(1, 1)},
+        {hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(130, 7)},
+        {hwnd, WM_CHAR, 'f', 0},
         {hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(140, 8)},
     };
     std::vector<MSG> taken = takeAll();
