@@ -47,9 +47,17 @@ waitForStill
 # point, which keeps it still.
 TURNED=""
 dragAndMeasure() {
-    local mark before=$PICTURE
+    local mark before=$PICTURE sent
     mark=$(traceLines)
+    # Paused while xdotool sends, the viewer finds the whole burst waiting
+    # when it reads its input next, as a fast mouse's motions wait while a
+    # frame is drawn. (Read between two of them, a motion's step would be
+    # replaced by the next one's before any frame applied it.)
+    kill -STOP "$VIEWER_PID"
     xdotool mousemove "$x0" "$cy" mousedown 1 "$@"
+    sent=$?
+    kill -CONT "$VIEWER_PID"
+    [ "$sent" -eq 0 ] || fail "xdotool could not send the drag"
     waitForPictureChange "$before" "the drag to turn the solid"
     waitForStill "the drag's frames to be drawn"
     TURNED=$(turnedSince "$mark") || fail "a drag along the middle row turned about a tilted axis"
