@@ -441,10 +441,16 @@ void wakeSdlWait(void) {
 }
 
 // SDL's event filter: runs on our thread, inside SDL's pumping, for each
-// event as SDL makes it. It keeps in SDL's queue only SDL's own poll marker
-// and what belongs to a window that is not ours.
+// event as SDL makes it. It keeps in SDL's queue only SDL's own poll marker,
+// what belongs to a window that is not ours, and the quit request, which a
+// loop of SDL's own (a message box's) may wait for too; the layer has taken
+// the request already, and discards it when it drains SDL's queue.
 int SDLCALL takeEvent(void*, SDL_Event* event) {
     if (event->type == SDL_POLLSENTINEL) {
+        return 1;
+    }
+    if (event->type == SDL_QUIT) {
+        translateEvent(*event);
         return 1;
     }
     if (event->type == SDL_SYSWMEVENT) {
