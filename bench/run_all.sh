@@ -2,10 +2,10 @@
 # Runs the benchmarks and prints their results with a description of the
 # machine (the target bench_all, `make bench`).
 #
-#   run_all.sh FRAME_BENCH [VIEWER UNPACED_VIEWER FRAME_WATCH]
+#   run_all.sh FRAME_BENCH [VIEWER UNPACED_VIEWER FRAME_WATCH [INPUT_FLOOD]]
 #
-# Without the last three (no SDL layer or no DAMAGE library in this build),
-# only the frame cost is measured; BENCH_SKIP_REASON says why. With
+# Without the last ones (no SDL layer, no DAMAGE or XTEST library in this
+# build), only what they allow is measured; BENCH_SKIP_REASON says why. With
 # BENCH_VIEWER_EXE (viewer.exe) and BENCH_WINE_PREFIX set, viewer.exe is
 # measured under Wine beside build/viewer as well.
 set -u
@@ -15,6 +15,7 @@ FRAME_BENCH=${1:?usage: $0 FRAME_BENCH [VIEWER UNPACED_VIEWER FRAME_WATCH]}
 VIEWER=${2:-}
 UNPACED=${3:-}
 WATCHER=${4:-}
+FLOOD=${5:-}
 
 BENCH_RESULTS=$(mktemp -t viewer-bench-results.XXXXXX)
 export BENCH_RESULTS
@@ -52,6 +53,14 @@ if [ -n "${BENCH_VIEWER_EXE:-}" ] && [ -n "$WATCHER" ]; then
     bash "$here/wine_bench.sh" "$UNPACED" "$BENCH_VIEWER_EXE" "$WATCHER" "$BENCH_WINE_PREFIX" || status=1
 else
     echo "skipped: no viewer.exe to measure (configure with VIEWER_WINDOWS_BUILD, as make bench does)" | tee -a "$BENCH_RESULTS"
+fi
+
+echo "== 7. draining input floods (input_drain.sh) =="
+if [ -n "$VIEWER" ] && [ -n "$FLOOD" ]; then
+    bash "$here/input_drain.sh" "$VIEWER" "$FLOOD" || status=1
+else
+    echo "skipped: ${BENCH_SKIP_REASON:-no viewer or no input_flood in this build}" | tee -a "$BENCH_RESULTS"
+    status=1
 fi
 
 echo

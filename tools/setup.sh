@@ -27,7 +27,7 @@ package_packages="$install_packages $windows_packages dpkg-dev file"
 wine_packages="wine wine64 wine32:i386 libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386"
 
 test_packages="$run_packages $windows_packages
-  googletest libgtest-dev libbenchmark-dev libxdamage-dev
+  googletest libgtest-dev libbenchmark-dev libxdamage-dev libxtst-dev
   xvfb xfonts-base xdotool x11-utils openbox imagemagick mesa-utils
   desktop-file-utils appstream lintian mandoc dpkg-dev file zip"
 

@@ -225,32 +225,6 @@ int focusXWindow(unsigned long xWindow) {
     return endXErrorTrap() == 0 && viewable ? 1 : 0;
 }
 
-void holdCaptureGrab(WindowRecord* window, int captured, int grabMayBeLost) {
-    Display* dpy = static_cast<Display*>(window->sdlDisplay);
-    if (dpy == nullptr || window->xWindow == 0 || (captured == 0 && window->crossingMuted == 0) ||
-        (captured != 0 && window->crossingMuted != 0 && grabMayBeLost == 0)) {
-        return;
-    }
-    // Requests on SDL's connection: its replies are waited for, so errors reach the trap.
-    beginXErrorTrap();
-    if (captured == 0) {
-        XSelectInput(dpy, window->xWindow, window->sdlEventMask);
-        XSync(dpy, False);
-        window->crossingMuted = 0;
-    } else {
-        XWindowAttributes attributes;
-        if (window->crossingMuted == 0 && XGetWindowAttributes(dpy, window->xWindow, &attributes) != 0) {
-            window->sdlEventMask = attributes.your_event_mask;
-            XSelectInput(dpy, window->xWindow, attributes.your_event_mask & ~EnterWindowMask);
-            window->crossingMuted = 1;
-        }
-        // The grab SDL's capture makes: events to this window only, not confined.
-        XGrabPointer(dpy, window->xWindow, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask | FocusChangeMask,
-                     GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
-    }
-    endXErrorTrap();
-}
-
 unsigned long visualOfXWindow(unsigned long xWindow) {
     Display* dpy = static_cast<Display*>(glxDisplay());
     if (dpy == nullptr) {

@@ -44,8 +44,6 @@ struct WindowRecord {
     Uint32 sdlWindowId;
     unsigned long xWindow;
     void* sdlDisplay;  // SDL's own X connection, which owns the window
-    int crossingMuted;  // SDL's window hears no EnterNotify while captured
-    long sdlEventMask;  // what SDL selected on the window before
     double lastPresent;  // seconds on the steady clock; 0 before the first frame
     double refreshPeriod;
     DeviceContextRecord dc;
@@ -77,6 +75,33 @@ void postMessage(WindowRecord* window, UINT message, WPARAM wParam, LPARAM lPara
 void dropMessagesOf(WindowRecord* window);
 // Moves everything SDL has waiting into the queue; never blocks.
 void pumpSdlEvents(void);
+// From SDL_Init on, every event SDL receives goes straight into the queue,
+// so SDL's own bounded queue never fills, whatever floods in.
+void takeSdlEvents(void);
+// X's own grab of a held button still brings every pointer event to the
+// window it was pressed in (nothing has ended it since the press).
+int buttonGrabHolds(void);
+// Something ended X's grab of the held buttons before their release.
+void buttonGrabEnded(void);
+// The release of a mouse button waits in the queue for the window.
+int buttonUpWaiting(WindowRecord* window);
+
+// ---- mouse capture (window.cpp) ----
+// Takes a pointer grab of the layer's own when the capture needs one: no
+// held button's grab covers it, and no release that will end it waits.
+void keepCaptureGrab(void);
+// The server dropped the capture's grab (SDL ungrabs on focus changes).
+void captureGrabLost(void);
+
+// ---- the pointer on X (pointer.cpp) ----
+// SDL's handlers of EnterNotify and LeaveNotify drop every pointer grab, X's
+// own grab of a held button among them; the layer reads the pointer from
+// X's events itself, so SDL's window is made deaf to crossings.
+void muteCrossingEvents(WindowRecord* window);
+// A grab of the pointer for the window: one round trip; 1 when granted.
+int grabPointer(WindowRecord* window);
+// Ends the grab without waiting for the server.
+void ungrabPointer(WindowRecord* window);
 
 // ---- X11 and GLX (glx.cpp, context.cpp) ----
 // Our own connection to the display, for GLX; null when it cannot be opened.
@@ -97,15 +122,6 @@ int focusXWindow(unsigned long xWindow);
 // the process; the end returns the first error code, 0 if none.
 void beginXErrorTrap(void);
 int endXErrorTrap(void);
-// Keeps SDL's capture grab for as long as SDL says the window is captured.
-// SDL's EnterNotify handler drops the pointer grab on every EnterNotify, and
-// the grab's own activation from outside the window sends one, after which
-// X sends nothing more from outside. So while captured, SDL's window hears
-// no EnterNotify; the grab is taken again when the capture begins and when
-// `grabMayBeLost` (SDL drops it on focus changes too); once the capture
-// ends, SDL's own selection comes back. (LeaveNotify stays: the one that
-// ends the grab outside keeps SDL's idea of the mouse right.)
-void holdCaptureGrab(WindowRecord* window, int captured, int grabMayBeLost);
 // The visual id a created X window really has; 0 on failure.
 unsigned long visualOfXWindow(unsigned long xWindow);
 // Unbinds the current context if it draws to this window (before the window goes).

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
+#include <X11/Xlib.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -18,6 +19,7 @@
 
 #include "platform/sdl/internal.h"
 #include "platform/sdl/pixel_format.h"
+#include "platform/windowsx.h"
 
 namespace {
 
@@ -301,6 +303,16 @@ protected:
         reaction = nullptr;
     }
 
+    void TearDown() override {
+        ReleaseCapture();
+        if (pointerWindow != nullptr) {
+            DestroyWindow(handleOf(pointerWindow));
+        }
+        if (sender != nullptr) {
+            XCloseDisplay(sender);
+        }
+    }
+
     HWND create(int width = 320, int height = 240) {
         return CreateWindowExA(0, "LayerTest", "layer test", WS_OVERLAPPEDWINDOW, 0, 0, width, height, nullptr,
                                nullptr, nullptr, nullptr);
@@ -313,6 +325,83 @@ protected:
             DispatchMessageA(&msg);
         }
     }
+
+    // ---- pointer events as the X server reports them to SDL's window, sent
+    // by a connection of the test's own (an event sent with no mask goes to
+    // the window's creator, SDL) ----
+
+    // A shown window whose first focus and exposure have come and gone.
+    HWND openPointerWindow() {
+        sender = XOpenDisplay(nullptr);
+        HWND hwnd = create();
+        ShowWindow(hwnd, SW_SHOWNORMAL);
+        pointerWindow = findWindow(hwnd);
+        for (int i = 0; i < 100 && SDL_GetKeyboardFocus() != pointerWindow->sdlWindow; ++i) {
+            drain();
+            SDL_Delay(10);
+        }
+        drain();
+        delivered.clear();
+        return hwnd;
+    }
+
+    // type: MotionNotify, ButtonPress or ButtonRelease; state: the buttons
+    // and modifiers held before the event, as X gives them.
+    void send(int type, int x, int y, unsigned state, unsigned button = 0) {
+        XEvent event = {};
+        event.type = type;
+        XButtonEvent& b = event.xbutton;  // a motion event has the same layout up to the button
+        b.display = sender;
+        b.window = pointerWindow->xWindow;
+        b.root = DefaultRootWindow(sender);
+        b.time = CurrentTime;
+        b.x = x;
+        b.y = y;
+        b.x_root = pointerWindow->x + x;
+        b.y_root = pointerWindow->y + y;
+        b.state = state;
+        b.same_screen = True;
+        if (type == MotionNotify) {
+            event.xmotion.is_hint = NotifyNormal;
+        } else {
+            b.button = button;
+        }
+        XSendEvent(sender, pointerWindow->xWindow, False, 0, &event);
+        XSync(sender, False);
+    }
+
+    // Dispatches what arrives until `count` mouse messages came, or 5 s passed.
+    std::vector<Delivered> mouseMessages(size_t count) {
+        std::vector<Delivered> mouse;
+        for (Uint32 start = SDL_GetTicks(); !SDL_TICKS_PASSED(SDL_GetTicks(), start + 5000);) {
+            drain();
+            mouse.clear();
+            for (const Delivered& d : delivered) {
+                if (d.message >= WM_MOUSEMOVE && d.message <= WM_MBUTTONUP) {
+                    mouse.push_back(d);
+                }
+            }
+            if (mouse.size() >= count) {
+                break;
+            }
+            SDL_Delay(5);
+        }
+        return mouse;
+    }
+
+    // Waits until a message of the range waits for the window.
+    bool messageWaits(HWND hwnd, UINT message) {
+        MSG msg;
+        for (Uint32 start = SDL_GetTicks(); !SDL_TICKS_PASSED(SDL_GetTicks(), start + 5000); SDL_Delay(5)) {
+            if (PeekMessageA(&msg, hwnd, message, message, PM_NOREMOVE) != FALSE) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    Display* sender = nullptr;
+    WindowRecord* pointerWindow = nullptr;
 
     static Server server;
 };
@@ -523,6 +612,151 @@ TEST_F(OnXvfb, PixelFormatIsSetOnceAndDescribedAsTheContextReportsIt) {
     EXPECT_EQ(wglDeleteContext(context), TRUE);
     EXPECT_EQ(wglDeleteContext(context), FALSE) << "a deleted context is gone";
     DestroyWindow(window);
+}
+
+// ---- the mouse and floods of input ----
+
+void expectMessages(const std::vector<Delivered>& got, const std::vector<Delivered>& expected) {
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].message, expected[i].message) << "message " << i;
+        EXPECT_EQ(got[i].wParam, expected[i].wParam) << "message " << i;
+        EXPECT_EQ(GET_X_LPARAM(got[i].lParam), GET_X_LPARAM(expected[i].lParam)) << "message " << i;
+        EXPECT_EQ(GET_Y_LPARAM(got[i].lParam), GET_Y_LPARAM(expected[i].lParam)) << "message " << i;
+    }
+}
+
+TEST_F(OnXvfb, MotionMergesUntilAButtonAndNoMotionRepeatsTheLastOne) {
+    openPointerWindow();
+    for (int x = 10; x <= 50; x += 10) {
+        send(MotionNotify, x, x, 0);
+    }
+    send(ButtonPress, 50, 50, 0, Button1);
+    send(MotionNotify, 60, 60, Button1Mask);
+    send(MotionNotify, 70, 70, Button1Mask | ShiftMask);
+    send(ButtonRelease, 70, 70, Button1Mask | ShiftMask, Button1);
+    // The same point with other buttons is news; the same point again is not.
+    send(MotionNotify, 70, 70, 0);
+    expectMessages(mouseMessages(5), {{WM_MOUSEMOVE, 0, MAKELPARAM(50, 50)},
+                                      {WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 50)},
+                                      {WM_MOUSEMOVE, MK_LBUTTON | MK_SHIFT, MAKELPARAM(70, 70)},
+                                      {WM_LBUTTONUP, MK_SHIFT, MAKELPARAM(70, 70)},
+                                      {WM_MOUSEMOVE, 0, MAKELPARAM(70, 70)}});
+
+    delivered.clear();
+    send(MotionNotify, 70, 70, 0);
+    send(MotionNotify, 70, 70, ShiftMask);  // only a key changed: no news either
+    send(ButtonPress, 70, 70, 0, Button2);
+    send(ButtonRelease, 70, 70, Button2Mask, Button2);
+    send(MotionNotify, 71, 70, 0);
+    expectMessages(mouseMessages(3), {{WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(70, 70)},
+                                      {WM_MBUTTONUP, 0, MAKELPARAM(70, 70)},
+                                      {WM_MOUSEMOVE, 0, MAKELPARAM(71, 70)}});
+}
+
+// Whether another client can grab the pointer (it cannot while we hold it).
+bool pointerGrabbable(Display* display) {
+    int status = XGrabPointer(display, DefaultRootWindow(display), False, ButtonPressMask, GrabModeAsync,
+                              GrabModeAsync, None, None, CurrentTime);
+    if (status == GrabSuccess) {
+        XUngrabPointer(display, CurrentTime);
+        XSync(display, False);
+    }
+    return status == GrabSuccess;
+}
+
+TEST_F(OnXvfb, CapturedMotionOutsideMergesWithItsSignedPosition) {
+    HWND hwnd = openPointerWindow();
+    // No button is held, so the capture holds the pointer with a grab of its own.
+    SetCapture(hwnd);
+    EXPECT_FALSE(pointerGrabbable(sender));
+    send(MotionNotify, -30, -40, 0);
+    send(MotionNotify, 400, -5, 0);
+    send(MotionNotify, -60, 600, 0);
+    expectMessages(mouseMessages(1), {{WM_MOUSEMOVE, 0, MAKELPARAM(-60, 600)}});
+
+    ReleaseCapture();
+    EXPECT_TRUE(pointerGrabbable(sender));
+    delivered.clear();
+    send(MotionNotify, -70, 700, 0);  // outside and not captured: not for this window
+    send(MotionNotify, 5, 5, 0);
+    expectMessages(mouseMessages(1), {{WM_MOUSEMOVE, 0, MAKELPARAM(5, 5)}});
+}
+
+LRESULT captureFromPressToRelease(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_LBUTTONDOWN) {
+        SetCapture(hwnd);
+        return 0;
+    }
+    if (message == WM_LBUTTONUP) {
+        ReleaseCapture();
+        return 0;
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+// Requests made so far on SDL's connection and on the layer's own.
+unsigned long requestsSoFar(WindowRecord* window) {
+    return XNextRequest(static_cast<Display*>(window->sdlDisplay)) +
+           XNextRequest(static_cast<Display*>(glxDisplay()));
+}
+
+TEST_F(OnXvfb, AClickCapturedFromPressToReleaseMakesNoRequest) {
+    HWND hwnd = openPointerWindow();
+    reaction = captureFromPressToRelease;
+    // While the button is held, X's own grab covers the capture.
+    send(ButtonPress, 20, 20, 0, Button1);
+    ASSERT_TRUE(messageWaits(hwnd, WM_LBUTTONDOWN));
+    MSG msg;
+    unsigned long before = requestsSoFar(pointerWindow);
+    ASSERT_EQ(PeekMessageA(&msg, hwnd, 0, 0, PM_REMOVE), TRUE);
+    DispatchMessageA(&msg);
+    EXPECT_EQ(requestsSoFar(pointerWindow), before) << "capture while the button is held";
+    send(ButtonRelease, 20, 20, Button1Mask, Button1);
+    ASSERT_EQ(mouseMessages(2).size(), 2u);
+    EXPECT_EQ(requestsSoFar(pointerWindow), before) << "release of the capture";
+
+    // In a flood, the release already waits behind the press when the press
+    // is handled: the capture it ends needs no grab either.
+    delivered.clear();
+    send(ButtonPress, 30, 30, 0, Button1);
+    send(ButtonRelease, 30, 30, Button1Mask, Button1);
+    ASSERT_TRUE(messageWaits(hwnd, WM_LBUTTONUP));
+    before = requestsSoFar(pointerWindow);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(PeekMessageA(&msg, hwnd, 0, 0, PM_REMOVE), TRUE);
+        DispatchMessageA(&msg);
+    }
+    EXPECT_EQ(requestsSoFar(pointerWindow), before) << "a click already released";
+    expectMessages(mouseMessages(2), {{WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 30)},
+                                      {WM_LBUTTONUP, 0, MAKELPARAM(30, 30)}});
+}
+
+TEST_F(OnXvfb, AFloodBeyondSdlsOwnQueueLosesNothing) {
+    HWND hwnd = openPointerWindow();
+    // More events than SDL's queue holds (65,535), made before any is read.
+    const int presses = 40000;
+    SDL_Event key = {};
+    key.key.windowID = pointerWindow->sdlWindowId;
+    key.key.keysym.sym = SDLK_p;
+    key.key.keysym.scancode = SDL_SCANCODE_P;
+    for (int i = 0; i < presses; ++i) {
+        key.type = SDL_KEYDOWN;
+        key.key.state = SDL_PRESSED;
+        ASSERT_GE(SDL_PushEvent(&key), 0) << "press " << i;
+        key.type = SDL_KEYUP;
+        key.key.state = SDL_RELEASED;
+        ASSERT_GE(SDL_PushEvent(&key), 0) << "release " << i;
+    }
+    int downs = 0;
+    int ups = 0;
+    MSG msg;
+    while (PeekMessageA(&msg, hwnd, WM_KEYDOWN, WM_KEYUP, PM_REMOVE) != FALSE) {
+        downs += msg.message == WM_KEYDOWN && msg.wParam == 'P' ? 1 : 0;
+        ups += msg.message == WM_KEYUP && msg.wParam == 'P' ? 1 : 0;
+    }
+    EXPECT_EQ(downs, presses);
+    EXPECT_EQ(ups, presses);
 }
 
 }  // namespace

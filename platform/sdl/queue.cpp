@@ -1,6 +1,15 @@
 // The thread's message queue: SDL events become window messages in our own
 // queue, from which PeekMessageA and GetMessageA take them in order; quit and
-// paint are generated when nothing else waits, as on Win32.
+// paint are generated when nothing else waits, as on Win32. Each event is
+// taken as SDL receives it, from SDL's event filter, so SDL's own queue,
+// which drops what comes beyond 65,535 events, never fills. The mouse is
+// read from X's own events, which SDL hands on as SDL_SYSWMEVENT: SDL drops
+// motion outside a window it has not captured itself, and capturing costs
+// it round trips to the server on every press and release.
+#include <X11/Xlib.h>
+
+#include <SDL_syswm.h>
+
 #include <algorithm>
 #include <deque>
 #include <vector>
@@ -32,9 +41,28 @@ TakenKey takenKey = {};
 int quitPosted = 0;
 int quitCode = 0;
 int closeRequested = 0;  // SDL_QUIT came while no window existed
-int mouseButtons = 0;    // MK_ flags of the buttons held
-int grabMayBeLost = 0;   // SDL handled an event on which it drops its pointer grab
 POINT lastMouseScreen = {0, 0};
+
+// The pointer buttons X reported held on our windows (bit n: button n), and
+// whether something ended X's own grab of them before their release.
+unsigned heldButtons = 0;
+int buttonGrabLost = 0;
+int focusChanged = 0;              // SDL handled a change of the keyboard focus
+WindowRecord* focusAsked = nullptr;  // a click asked for the focus, not yet given
+
+// The last WM_MOUSEMOVE delivered to each window.
+struct DeliveredMotion {
+    HWND hwnd;
+    LPARAM lParam;
+    WPARAM buttons;
+};
+std::vector<DeliveredMotion> deliveredMotions;
+const WPARAM mouseButtonFlags = MK_LBUTTON | MK_RBUTTON | MK_MBUTTON;
+
+// An event of our own kept in SDL's queue whenever the filter has taken
+// something, so that SDL_WaitEvent returns; at most one waits at a time.
+Uint32 wakeEventType = 0;
+int wakeWaiting = 0;
 
 // Win32 virtual keys of the keys whose SDL keycode is not their character.
 const WPARAM vkBack = 0x08;
@@ -159,39 +187,102 @@ void deliverSent(void) {
     }
 }
 
-int modifierFlags(void) {
-    SDL_Keymod mod = SDL_GetModState();
-    return ((mod & KMOD_SHIFT) != 0 ? MK_SHIFT : 0) | ((mod & KMOD_CTRL) != 0 ? MK_CONTROL : 0);
-}
-
-int buttonFlag(Uint8 button) {
-    switch (button) {
-    case SDL_BUTTON_LEFT:
-        return MK_LBUTTON;
-    case SDL_BUTTON_RIGHT:
-        return MK_RBUTTON;
-    case SDL_BUTTON_MIDDLE:
-        return MK_MBUTTON;
-    default:
-        return 0;
+WindowRecord* findWindowOfX(unsigned long xWindow) {
+    for (WindowRecord* window : allWindows()) {
+        if (window->destroyed == 0 && xWindow != 0 && window->xWindow == xWindow) {
+            return window;
+        }
     }
+    return nullptr;
 }
 
-// While captured, everything the mouse does goes to the capture window,
-// with coordinates outside the client area where the mouse is outside.
-WindowRecord* mouseTarget(Uint32 sdlWindowId) {
-    WindowRecord* captured = captureWindow();
-    return captured != nullptr ? captured : findWindowOfSdl(sdlWindowId);
+// The MK_ flags of the buttons and keys in an X event's state.
+WPARAM flagsOfState(unsigned state) {
+    return ((state & Button1Mask) != 0 ? MK_LBUTTON : 0) | ((state & Button2Mask) != 0 ? MK_MBUTTON : 0) |
+           ((state & Button3Mask) != 0 ? MK_RBUTTON : 0) | ((state & ShiftMask) != 0 ? MK_SHIFT : 0) |
+           ((state & ControlMask) != 0 ? MK_CONTROL : 0);
 }
 
-void noteMousePosition(WindowRecord* window, int x, int y) {
-    lastMouseScreen.x = window->x + x;
-    lastMouseScreen.y = window->y + y;
+// X numbers the middle button 2 and the right one 3; the wheel (4 to 7) and
+// the side buttons have no message here.
+WPARAM flagOfButton(unsigned button) {
+    return button == Button1 ? MK_LBUTTON : button == Button2 ? MK_MBUTTON : button == Button3 ? MK_RBUTTON : 0;
 }
 
-void enqueueMouse(WindowRecord* window, UINT message, WPARAM wParam, int x, int y) {
-    QueuedMessage& entry = enqueue(window, message, wParam, MAKELPARAM(x, y));
-    entry.outside = x < 0 || y < 0 || x >= window->width || y >= window->height ? 1 : 0;
+// A mouse message for the window X reported it to, or for the capture window
+// while there is one, in that window's client coordinates: outside the client
+// area, and signed, where the mouse is outside. A motion replaces the motion
+// waiting last in the queue for the same window, keeping its place, as on
+// Win32: however often the mouse moved since the program last read its
+// queue, it reads one motion, from the newest position. Anything queued
+// after a motion ends the merge, so a button keeps the position it had.
+void enqueueMouse(WindowRecord* window, UINT message, WPARAM wParam, int x, int y, int xRoot, int yRoot) {
+    WindowRecord* target = captureWindow() != nullptr ? captureWindow() : window;
+    if (target != window) {
+        x = xRoot - target->x;
+        y = yRoot - target->y;
+    }
+    lastMouseScreen.x = xRoot;
+    lastMouseScreen.y = yRoot;
+    int outside = x < 0 || y < 0 || x >= target->width || y >= target->height ? 1 : 0;
+    if (message == WM_MOUSEMOVE && !queue.empty()) {
+        QueuedMessage& last = queue.back();
+        // A motion that may not reach the window never swallows one that does.
+        if (last.msg.message == WM_MOUSEMOVE && last.msg.hwnd == handleOf(target) &&
+            (last.outside == outside || captureWindow() == target)) {
+            last.msg.wParam = wParam;
+            last.msg.lParam = MAKELPARAM(x, y);
+            last.msg.time = SDL_GetTicks();
+            last.msg.pt = lastMouseScreen;
+            last.outside = outside;
+            return;
+        }
+    }
+    QueuedMessage& entry = enqueue(target, message, wParam, MAKELPARAM(x, y));
+    entry.outside = outside;
+}
+
+// The pointer as X reports it to SDL's window. While a button is held, X
+// brings motion and releases outside the window to it too.
+void translatePointer(const XEvent& event) {
+    if (event.type != MotionNotify && event.type != ButtonPress && event.type != ButtonRelease) {
+        return;
+    }
+    WindowRecord* window = findWindowOfX(event.xany.window);
+    if (window == nullptr) {
+        return;
+    }
+    if (event.type == MotionNotify) {
+        const XMotionEvent& motion = event.xmotion;
+        enqueueMouse(window, WM_MOUSEMOVE, flagsOfState(motion.state), motion.x, motion.y, motion.x_root,
+                     motion.y_root);
+        return;
+    }
+    const XButtonEvent& button = event.xbutton;
+    int down = event.type == ButtonPress ? 1 : 0;
+    if (button.button < 32) {
+        if (down != 0 && heldButtons == 0) {
+            buttonGrabLost = 0;  // the first press starts a grab of its own
+        }
+        unsigned bit = 1u << button.button;
+        heldButtons = down != 0 ? heldButtons | bit : heldButtons & ~bit;
+    }
+    WPARAM flag = flagOfButton(button.button);
+    if (flag == 0) {
+        return;
+    }
+    WPARAM flags = down != 0 ? flagsOfState(button.state) | flag : flagsOfState(button.state) & ~flag;
+    UINT message = flag == MK_LBUTTON   ? (down != 0 ? WM_LBUTTONDOWN : WM_LBUTTONUP)
+                   : flag == MK_RBUTTON ? (down != 0 ? WM_RBUTTONDOWN : WM_RBUTTONUP)
+                                        : (down != 0 ? WM_MBUTTONDOWN : WM_MBUTTONUP);
+    // A click activates the window, as on Win32; with no window manager
+    // nobody else gives it the focus. Asked once until SDL sees the change.
+    int inside = button.x >= 0 && button.y >= 0 && button.x < window->width && button.y < window->height;
+    if (down != 0 && inside != 0 && focusAsked != window && SDL_GetKeyboardFocus() != window->sdlWindow) {
+        focusAsked = window;
+        focusXWindow(window->xWindow);
+    }
+    enqueueMouse(window, message, flags, button.x, button.y, button.x_root, button.y_root);
 }
 
 void translateKey(const SDL_KeyboardEvent& key) {
@@ -304,11 +395,9 @@ void translateWindowEvent(const SDL_WindowEvent& event) {
             sendLater(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(window->width, window->height));
         }
         break;
-    case SDL_WINDOWEVENT_ENTER:
-        grabMayBeLost = 1;
-        break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-        grabMayBeLost = 1;
+        focusChanged = 1;
+        focusAsked = nullptr;
         // Activated from outside (ShowWindow and SetWindowPos have sent it
         // for the activations they make).
         if (window->active == 0) {
@@ -318,7 +407,8 @@ void translateWindowEvent(const SDL_WindowEvent& event) {
         }
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
-        grabMayBeLost = 1;
+        focusChanged = 1;
+        focusAsked = nullptr;
         if (window->active != 0) {
             window->active = 0;
             sendLater(window, WM_KILLFOCUS, 0, 0);
@@ -352,33 +442,109 @@ void translateEvent(const SDL_Event& event) {
     case SDL_TEXTINPUT:
         translateText(event.text);
         break;
-    case SDL_MOUSEMOTION: {
-        WindowRecord* window = mouseTarget(event.motion.windowID);
-        if (window != nullptr) {
-            noteMousePosition(window, event.motion.x, event.motion.y);
-            enqueueMouse(window, WM_MOUSEMOVE, mouseButtons | modifierFlags(), event.motion.x, event.motion.y);
-        }
-        break;
-    }
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-        int flag = buttonFlag(event.button.button);
-        WindowRecord* window = mouseTarget(event.button.windowID);
-        int down = event.type == SDL_MOUSEBUTTONDOWN ? 1 : 0;
-        mouseButtons = down != 0 ? mouseButtons | flag : mouseButtons & ~flag;
-        if (window == nullptr || flag == 0) {
-            break;
-        }
-        UINT message = flag == MK_LBUTTON   ? (down != 0 ? WM_LBUTTONDOWN : WM_LBUTTONUP)
-                       : flag == MK_RBUTTON ? (down != 0 ? WM_RBUTTONDOWN : WM_RBUTTONUP)
-                                            : (down != 0 ? WM_MBUTTONDOWN : WM_MBUTTONUP);
-        noteMousePosition(window, event.button.x, event.button.y);
-        enqueueMouse(window, message, mouseButtons | modifierFlags(), event.button.x, event.button.y);
-        break;
-    }
     default:
         break;
     }
+}
+
+// The window an SDL event names, for the events that name one; 0 otherwise.
+Uint32 windowIdOf(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_WINDOWEVENT:
+        return event.window.windowID;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        return event.key.windowID;
+    case SDL_TEXTINPUT:
+        return event.text.windowID;
+    case SDL_TEXTEDITING:
+        return event.edit.windowID;
+    case SDL_MOUSEMOTION:
+        return event.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        return event.button.windowID;
+    case SDL_MOUSEWHEEL:
+        return event.wheel.windowID;
+    default:
+        return 0;
+    }
+}
+
+void wakeSdlWait(void) {
+    if (wakeWaiting != 0 || wakeEventType == 0) {
+        return;
+    }
+    SDL_Event wake;
+    SDL_zero(wake);
+    wake.type = wakeEventType;
+    // Added straight to SDL's queue: SDL_PeepEvents passes no filter.
+    if (SDL_PeepEvents(&wake, 1, SDL_ADDEVENT, 0, 0) == 1) {
+        wakeWaiting = 1;
+    }
+}
+
+// SDL's event filter: runs on our thread, inside SDL's pumping, for each
+// event as SDL makes it. It keeps in SDL's queue only SDL's own poll marker,
+// what belongs to a window that is not ours, and the quit request, which a
+// loop of SDL's own (a message box's) may wait for too; the layer has taken
+// the request already, and discards it when it drains SDL's queue.
+int SDLCALL takeEvent(void*, SDL_Event* event) {
+    if (event->type == SDL_POLLSENTINEL) {
+        return 1;
+    }
+    if (event->type == SDL_QUIT) {
+        translateEvent(*event);
+        return 1;
+    }
+    if (event->type == SDL_SYSWMEVENT) {
+        if (event->syswm.msg != nullptr && event->syswm.msg->subsystem == SDL_SYSWM_X11) {
+            translatePointer(event->syswm.msg->msg.x11.event);
+        }
+    } else {
+        Uint32 windowId = windowIdOf(*event);
+        if (windowId != 0 && findWindowOfSdl(windowId) == nullptr) {
+            return 1;
+        }
+        translateEvent(*event);
+    }
+    wakeSdlWait();
+    return 0;
+}
+
+// What comes out of SDL's queue has been taken by the filter already, or is
+// not ours.
+void noteTakenFromSdl(const SDL_Event& event) {
+    if (wakeEventType != 0 && event.type == wakeEventType) {
+        wakeWaiting = 0;
+    }
+}
+
+DeliveredMotion* deliveredMotionOf(HWND hwnd) {
+    for (DeliveredMotion& motion : deliveredMotions) {
+        if (motion.hwnd == hwnd) {
+            return &motion;
+        }
+    }
+    return nullptr;
+}
+
+// A motion to where the window last saw the mouse, with the same buttons,
+// tells it nothing: Win32 makes none. (X and SDL report some, around grabs
+// and crossings; a zero step would also become the trackball's increment.)
+int repeatsDeliveredMotion(const MSG& msg) {
+    const DeliveredMotion* last = deliveredMotionOf(msg.hwnd);
+    return last != nullptr && last->lParam == msg.lParam && last->buttons == (msg.wParam & mouseButtonFlags) ? 1 : 0;
+}
+
+void noteDeliveredMotion(const MSG& msg) {
+    DeliveredMotion* last = deliveredMotionOf(msg.hwnd);
+    if (last == nullptr) {
+        deliveredMotions.push_back(DeliveredMotion{msg.hwnd, 0, 0});
+        last = &deliveredMotions.back();
+    }
+    last->lParam = msg.lParam;
+    last->buttons = msg.wParam & mouseButtonFlags;
 }
 
 int matches(const MSG& msg, HWND hwnd, UINT filterMin, UINT filterMax) {
@@ -414,8 +580,15 @@ int takeQueued(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, int remove, 
             ++entry;
             continue;
         }
+        if (entry->msg.message == WM_MOUSEMOVE && repeatsDeliveredMotion(entry->msg) != 0) {
+            entry = queue.erase(entry);
+            continue;
+        }
         *msg = entry->msg;
         if (remove != 0) {
+            if (msg->message == WM_MOUSEMOVE) {
+                noteDeliveredMotion(*msg);
+            }
             if (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) {
                 takenKey.msg = entry->msg;
                 takenKey.characters = entry->characters;
@@ -513,22 +686,53 @@ void dropMessagesOf(WindowRecord* window) {
     if (takenKey.valid != 0 && takenKey.msg.hwnd == hwnd) {
         takenKey.valid = 0;
     }
+    deliveredMotions.erase(std::remove_if(deliveredMotions.begin(), deliveredMotions.end(),
+                                          [hwnd](const DeliveredMotion& motion) { return motion.hwnd == hwnd; }),
+                           deliveredMotions.end());
+}
+
+void takeSdlEvents(void) {
+    wakeWaiting = 0;
+    Uint32 type = SDL_RegisterEvents(1);
+    wakeEventType = type != (Uint32)-1 ? type : 0;
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    SDL_SetEventFilter(takeEvent, nullptr);
 }
 
 void pumpSdlEvents(void) {
+    // Everything SDL receives meanwhile goes through the filter.
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
-        translateEvent(event);
+        noteTakenFromSdl(event);
     }
     deliverSent();
-    // Handling the events may have cost SDL its capture grab (see holdCaptureGrab).
-    for (WindowRecord* window : allWindows()) {
-        if (window->destroyed == 0 && window->sdlWindow != nullptr) {
-            int captured = (SDL_GetWindowFlags(window->sdlWindow) & SDL_WINDOW_MOUSE_CAPTURE) != 0 ? 1 : 0;
-            holdCaptureGrab(window, captured, grabMayBeLost);
+    // SDL drops every pointer grab when the focus changes: that of the held
+    // buttons and the capture's own.
+    if (focusChanged != 0) {
+        focusChanged = 0;
+        buttonGrabEnded();
+        captureGrabLost();
+    }
+    keepCaptureGrab();
+}
+
+int buttonGrabHolds(void) { return heldButtons != 0 && buttonGrabLost == 0 ? 1 : 0; }
+
+void buttonGrabEnded(void) {
+    if (heldButtons != 0) {
+        buttonGrabLost = 1;
+    }
+}
+
+int buttonUpWaiting(WindowRecord* window) {
+    HWND hwnd = handleOf(window);
+    for (const QueuedMessage& entry : queue) {
+        UINT message = entry.msg.message;
+        if (entry.msg.hwnd == hwnd && (message == WM_LBUTTONUP || message == WM_RBUTTONUP || message == WM_MBUTTONUP)) {
+            return 1;
         }
     }
-    grabMayBeLost = 0;
+    return 0;
 }
 
 BOOL WINAPI PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags) {
@@ -549,11 +753,12 @@ BOOL WINAPI GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
             return msg->message == WM_QUIT ? FALSE : TRUE;
         }
         // Always into an event: SDL 2.26 can lose events after SDL_WaitEvent(NULL).
+        // It returns once the filter has taken something.
         SDL_Event event;
         if (SDL_WaitEvent(&event) == 0) {
             return -1;
         }
-        translateEvent(event);
+        noteTakenFromSdl(event);
     }
 }
 

@@ -21,20 +21,18 @@ int startSdlVideo(void) {
     }
     // The window's close box and signals become WM_CLOSE; SDL must not quit by itself.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    // SDL captures the mouse at the press itself, before it sees any motion
-    // after it: SDL ends the pointer grab once the mouse leaves a window it
-    // has not captured, so a capture taken later, from the WM_LBUTTONDOWN
-    // handler, could come too late to follow the drag. What happens outside
-    // the window still reaches it only while SetCapture holds it.
-    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
-    // The click that activates a window is delivered, as on Win32.
-    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The layer reads the pointer from X's own events (queue.cpp), and X's
+    // grab of a held button already follows a drag out of the window. SDL's
+    // capture would only add a grab and a round trip to every press and
+    // release.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     // Video only: with joysticks or sensors open, SDL_WaitEvent polls every millisecond.
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         return 0;
     }
+    takeSdlEvents();
     SDL_StartTextInput();
     return 1;
 }

@@ -25,6 +25,7 @@ struct ClassRecord {
 std::vector<ClassRecord>& classes = *new std::vector<ClassRecord>;
 std::vector<WindowRecord*>& windows = *new std::vector<WindowRecord*>;
 WindowRecord* capture = nullptr;
+int captureGrabbed = 0;  // the capture holds a pointer grab of its own
 std::map<int, IconRecord*>& loadedIcons = *new std::map<int, IconRecord*>;
 std::map<int, IconRecord*>& loadedCursors = *new std::map<int, IconRecord*>;
 ATOM nextAtom = 0xC000;
@@ -82,6 +83,7 @@ int createSdlWindow(WindowRecord* window) {
     window->sdlWindowId = SDL_GetWindowID(sdlWindow);
     window->xWindow = info.info.x11.window;
     window->sdlDisplay = info.info.x11.display;
+    muteCrossingEvents(window);
     if (SDL_Surface* icon = iconSurface(window->icon)) {
         SDL_SetWindowIcon(sdlWindow, icon);
     }
@@ -95,13 +97,16 @@ void destroySdlWindow(WindowRecord* window) {
     if (window->sdlWindow == nullptr) {
         return;
     }
+    // The server ends a grab whose window goes.
+    if (capture == window) {
+        captureGrabbed = 0;
+    }
     releaseContextOf(window);
     SDL_DestroyWindow(window->sdlWindow);
     window->sdlWindow = nullptr;
     window->sdlWindowId = 0;
     window->xWindow = 0;
     window->sdlDisplay = nullptr;
-    window->crossingMuted = 0;
 }
 
 // Raises the window and gives it the keyboard focus, as activation does.
@@ -476,31 +481,43 @@ BOOL WINAPI SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, i
     return TRUE;
 }
 
+// While a button is held, X's own grab brings every pointer event to the
+// window it was pressed in, outside it too, until the last release: that
+// covers a capture taken from the press, at no cost. Only a capture that
+// outlives the buttons (or whose button grab was ended) takes a grab of its
+// own. Whether the mouse outside reaches the window is decided as each
+// message is taken (queue.cpp).
+void keepCaptureGrab(void) {
+    if (capture == nullptr || captureGrabbed != 0 || buttonGrabHolds() != 0 || buttonUpWaiting(capture) != 0) {
+        return;
+    }
+    captureGrabbed = grabPointer(capture);
+}
+
+void captureGrabLost(void) { captureGrabbed = 0; }
+
 HWND WINAPI SetCapture(HWND hwnd) {
     WindowRecord* window = findWindow(hwnd);
     HWND previous = capture != nullptr ? handleOf(capture) : nullptr;
     if (window == nullptr || window->sdlWindow == nullptr) {
         return previous;
     }
-    capture = window;
-    // SDL captures for the window with the keyboard focus; a click gives it
-    // on Win32, so take it when the window has not got it yet.
-    if (SDL_GetKeyboardFocus() != window->sdlWindow && focusXWindow(window->xWindow) != 0) {
-        Uint32 deadline = SDL_GetTicks() + 100;
-        while (SDL_GetKeyboardFocus() != window->sdlWindow && !SDL_TICKS_PASSED(SDL_GetTicks(), deadline)) {
-            SDL_PumpEvents();
-            SDL_Delay(1);
-        }
+    if (capture != window) {
+        ReleaseCapture();
+        capture = window;
     }
-    if (SDL_CaptureMouse(SDL_TRUE) == 0) {
-        holdCaptureGrab(window, 1, 1);
-    }
+    keepCaptureGrab();
     return previous;
 }
 
 BOOL WINAPI ReleaseCapture(void) {
+    if (capture != nullptr && captureGrabbed != 0) {
+        ungrabPointer(capture);
+        // A button still held has lost its own grab with ours.
+        buttonGrabEnded();
+    }
     capture = nullptr;
-    SDL_CaptureMouse(SDL_FALSE);
+    captureGrabbed = 0;
     return TRUE;
 }
 

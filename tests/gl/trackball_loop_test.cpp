@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -71,7 +72,19 @@ TEST_F(TrackballLoop, PressWhileSpinningDrawsOneMoreFrameWithTheOldIncrement) {
     EXPECT_EQ(exitStatus, 0);
 }
 
-TEST_F(TrackballLoop, MotionBurstAppliesOnlyTheLastIncrement) {
+// The step a single motion from (x0, y0) to (x1, y1) makes, in degrees.
+float stepDegrees(int x0, int y0, int x1, int y1) {
+    Vector3 from = {};
+    Vector3 to = {};
+    projectToHemisphere(x0, y0, viewer.windowWidth, viewer.windowHeight, &from);
+    projectToHemisphere(x1, y1, viewer.windowWidth, viewer.windowHeight, &to);
+    float dx = to.x - from.x;
+    float dy = to.y - from.y;
+    float dz = to.z - from.z;
+    return 90.0f * std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+TEST_F(TrackballLoop, MotionBurstArrivesAsOneMessageAndTurnsByTheWholeStep) {
     int waits = 0;
     Matrix beforeBurst = {};
     Vector3 expectedLast = {};
@@ -82,6 +95,7 @@ TEST_F(TrackballLoop, MotionBurstAppliesOnlyTheLastIncrement) {
             postMouse(WM_LBUTTONDOWN, 300, 300);
         } else if (swaps == -1 && ++waits == 1) {
             beforeBurst = currentRotation();
+            clearRecordedCalls();
             for (int x = 310; x <= 400; x += 10) {
                 postMouse(WM_MOUSEMOVE, x, 300 + (x - 300) / 2);
             }
@@ -94,15 +108,26 @@ TEST_F(TrackballLoop, MotionBurstAppliesOnlyTheLastIncrement) {
             recordingPostMessage(recordingMainWindow(), WM_CHAR, 0x1B, 0);
         }
     });
-    // Press: one frame; the ten motions: one frame between them all.
+    // The ten queued motions reach the window as one, at the last position.
+    std::vector<std::int64_t> motions;
+    for (const RecordedCall& call : recordedCalls()) {
+        if (call.name == "DispatchMessageA" && call.args[0] == WM_MOUSEMOVE) {
+            motions.push_back(call.args[2]);
+        }
+    }
+    ASSERT_EQ(motions.size(), 1u);
+    EXPECT_EQ(motions[0], (std::int64_t)MAKELPARAM(400, 350));
+    // Press: one frame; the burst: one frame, turned by the whole step.
     EXPECT_EQ(swapsAfterBurst, 4);
-    EXPECT_NEAR(degreesBetween(beforeBurst, frames[3]), lastAngle, 1e-2);
-    EXPECT_LT(lastAngle, 10.0f) << "one step's increment, not the sum of ten";
+    const float wholeStep = stepDegrees(300, 300, 400, 350);
+    EXPECT_GT(wholeStep, 10.0f);
+    EXPECT_NEAR(lastAngle, wholeStep, 1e-3);
+    EXPECT_NEAR(degreesBetween(beforeBurst, frames[3]), wholeStep, 1e-2);
     EXPECT_EQ(viewer.lastVector.x, expectedLast.x);
     EXPECT_EQ(viewer.lastVector.y, expectedLast.y);
     // Released after a drag: it spins with that increment, frame after frame.
     EXPECT_EQ(swaps(), 8);
-    EXPECT_NEAR(degreesBetween(frames[6], frames[7]), lastAngle, 1e-2);
+    EXPECT_NEAR(degreesBetween(frames[6], frames[7]), wholeStep, 1e-2);
 }
 
 TEST_F(TrackballLoop, ClickStopsTheModelAfterOneStillFrame) {

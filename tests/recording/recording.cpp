@@ -372,7 +372,17 @@ void recordingPostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     if (hwnd != nullptr && liveWindow(hwnd) == nullptr) {
         return;
     }
-    windowSystem().posted.push_back(MSG{hwnd, message, wParam, lParam, 0, {0, 0}});
+    // Motion merges as on Win32: the program reads one motion, from the
+    // newest position, however often the mouse moved since it last read the
+    // queue; anything posted between two motions ends the merge.
+    std::deque<MSG>& posted = windowSystem().posted;
+    if (message == WM_MOUSEMOVE && !posted.empty() && posted.back().message == WM_MOUSEMOVE &&
+        posted.back().hwnd == hwnd) {
+        posted.back().wParam = wParam;
+        posted.back().lParam = lParam;
+        return;
+    }
+    posted.push_back(MSG{hwnd, message, wParam, lParam, 0, {0, 0}});
 }
 
 void recordingResizeWindow(HWND hwnd, int width, int height) { resize(hwnd, width, height); }

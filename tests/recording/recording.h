@@ -134,7 +134,10 @@ bool recordingHasCapture(HWND hwnd);
 
 // Calls the window's procedure at once, as a sent message does.
 LRESULT recordingSendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-// Queues a message for GetMessageA / PeekMessageA, in order.
+// Queues a message for GetMessageA / PeekMessageA, in order. A WM_MOUSEMOVE
+// posted right behind a waiting WM_MOUSEMOVE of the same window is merged
+// into it, as Win32 merges mouse motion: the waiting one keeps its place and
+// takes the new position and wParam.
 void recordingPostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // An outside resize (a dragged frame, another program): sets the window's size
 // and sends WM_SIZE with the new client size, as the window system would.

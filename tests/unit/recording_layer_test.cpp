@@ -103,6 +103,67 @@ TEST_F(RecordingLayer, QueueGivesPostedThenQuitThenPaint) {
     EXPECT_EQ(GetMessageA(&msg, nullptr, 0, 0), -1);
 }
 
+// Drains the queue as the viewer's loop does, without dispatching.
+std::vector<MSG> takeAll() {
+    std::vector<MSG> taken;
+    MSG msg = {};
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        taken.push_back(msg);
+    }
+    return taken;
+}
+
+TEST_F(RecordingLayer, QueuedMotionMergesUntilAnotherMessageComesBetween) {
+    HWND hwnd = createWindow();
+    HWND other = createWindow();
+    // A burst: one motion, with the newest position and buttons.
+    for (int x = 10; x <= 100; x += 10) {
+        recordingPostMessage(hwnd, WM_MOUSEMOVE, x == 100 ? MK_LBUTTON : 0, MAKELPARAM(x, -x));
+    }
+    // The press keeps its own position; the motions after it start anew.
+    recordingPostMessage(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, -100));
+    recordingPostMessage(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(110, 5));
+    recordingPostMessage(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(120, 6));
+    // Another window's motion is a message between.
+    recordingPostMessage(other, WM_MOUSEMOVE, 0, MAKELPARAM(1, 1));
+    recordingPostMessage(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(130, 7));
+    recordingPostMessage(hwnd, WM_CHAR, 'f', 0);
+    recordingPostMessage(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(140, 8));
+
+    struct Expected {
+        HWND hwnd;
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    const Expected expected[] = {
+        {hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(100, -100)},
+        {hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, -100)},
+        {hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(120, 6)},
+        {other, WM_MOUSEMOVE, 0, MAKELPARAM(1, 1)},
+        {hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(130, 7)},
+        {hwnd, WM_CHAR, 'f', 0},
+        {hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(140, 8)},
+    };
+    std::vector<MSG> taken = takeAll();
+    ASSERT_EQ(taken.size(), sizeof expected / sizeof expected[0]);
+    for (size_t i = 0; i < taken.size(); ++i) {
+        EXPECT_EQ(taken[i].hwnd, expected[i].hwnd) << "message " << i;
+        EXPECT_EQ(taken[i].message, expected[i].message) << "message " << i;
+        EXPECT_EQ(taken[i].wParam, expected[i].wParam) << "message " << i;
+        EXPECT_EQ(taken[i].lParam, expected[i].lParam) << "message " << i;
+    }
+
+    // A motion taken from the queue is no longer waiting: the next one queues anew.
+    recordingPostMessage(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(1, 2));
+    MSG msg = {};
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    recordingPostMessage(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(3, 4));
+    taken = takeAll();
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].lParam, MAKELPARAM(3, 4));
+}
+
 TEST_F(RecordingLayer, PeekNeverRemovesWithNoRemoveAndNeverRunsTheEmptyQueueHook) {
     int hookRuns = 0;
     recordingOnEmptyQueue([&hookRuns] { ++hookRuns; });
