@@ -507,7 +507,8 @@ TEST_F(OnXvfb, QueueGivesPostedMessagesThenQuitAndRepeatsPaintUntilValidated) {
     key.type = SDL_KEYDOWN;
     key.key.windowID = findWindow(window)->sdlWindowId;
     key.key.keysym.sym = SDLK_a;
-    ASSERT_EQ(SDL_PushEvent(&key), 1);
+    // 0: the layer's event filter has taken it into the layer's own queue.
+    ASSERT_GE(SDL_PushEvent(&key), 0);
     pumpSdlEvents();
     const UINT custom = 0x0400;
     postMessage(findWindow(window), custom, 1, 2);

@@ -127,7 +127,9 @@ TEST_F(RecordingLayer, QueuedMotionMergesUntilAnotherMessageComesBetween) {
     // Another window's motion is a message between.
     recordingPostMessage(other, WM_MOUSEMOVE, 0, MAKELPARAM(1, 1));
     recordingPostMessage(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(130, 7));
-    recordingPostMessage(hwnd, WM_CHAR, 'f', 0);
+    // A key, input like the motions, keeps its place between them. (A posted
+    // message would be taken before all input.)
+    recordingPostMessage(hwnd, WM_KEYDOWN, 'F', 1);
     recordingPostMessage(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(140, 8));
 
     struct Expected {
@@ -142,7 +144,7 @@ TEST_F(RecordingLayer, QueuedMotionMergesUntilAnotherMessageComesBetween) {
         {hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(120, 6)},
         {other, WM_MOUSEMOVE, 0, MAKELPARAM(1, 1)},
         {hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(130, 7)},
-        {hwnd, WM_CHAR, 'f', 0},
+        {hwnd, WM_KEYDOWN, 'F', 1},
         {hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(140, 8)},
     };
     std::vector<MSG> taken = takeAll();
