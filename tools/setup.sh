@@ -12,7 +12,7 @@
 set -eu
 
 run_packages="cmake make g++ pkg-config
-  libsdl2-dev libsdl2-image-dev libx11-dev
+  libsdl2-dev libsdl2-image-dev libx11-dev libxi-dev
   libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0"
 
 windows_packages="cmake make g++ g++-mingw-w64-i686"

@@ -7,10 +7,12 @@
 // motion outside a window it has not captured itself, and capturing costs
 // it round trips to the server on every press and release.
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 
 #include <SDL_syswm.h>
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <vector>
 
@@ -242,9 +244,45 @@ void enqueueMouse(WindowRecord* window, UINT message, WPARAM wParam, int x, int 
     entry.outside = outside;
 }
 
+// Motion with no button held: SDL's X11 driver selects it through XInput2
+// (XI_Motion), so X sends SDL no core MotionNotify for it. SDL hands the
+// event on with its data fetched, for the time of the filter's call. (While
+// a button is held, X's grab brings the core events as well; the same
+// motion twice merges into one message.)
+void translateInputMotion(const XGenericEventCookie& cookie) {
+    static int inputOpcode = -1;
+    if (inputOpcode == -1) {
+        int event = 0;
+        int error = 0;
+        if (XQueryExtension(cookie.display, "XInputExtension", &inputOpcode, &event, &error) == 0) {
+            inputOpcode = 0;
+        }
+    }
+    if (cookie.extension != inputOpcode || cookie.evtype != XI_Motion || cookie.data == nullptr) {
+        return;
+    }
+    const XIDeviceEvent* motion = static_cast<const XIDeviceEvent*>(cookie.data);
+    WindowRecord* window = findWindowOfX(motion->event);
+    if (window == nullptr) {
+        return;
+    }
+    unsigned state = (unsigned)motion->mods.effective;
+    for (int button = 1; button <= 3 && button < motion->buttons.mask_len * 8; ++button) {
+        if (XIMaskIsSet(motion->buttons.mask, button)) {
+            state |= Button1Mask << (button - 1);
+        }
+    }
+    enqueueMouse(window, WM_MOUSEMOVE, flagsOfState(state), (int)std::floor(motion->event_x),
+                 (int)std::floor(motion->event_y), (int)std::floor(motion->root_x), (int)std::floor(motion->root_y));
+}
+
 // The pointer as X reports it to SDL's window. While a button is held, X
 // brings motion and releases outside the window to it too.
 void translatePointer(const XEvent& event) {
+    if (event.type == GenericEvent) {
+        translateInputMotion(event.xcookie);
+        return;
+    }
     if (event.type != MotionNotify && event.type != ButtonPress && event.type != ButtonRelease) {
         return;
     }
