@@ -1,5 +1,5 @@
 #!/bin/bash
-# 6. How fast the viewer drains a flood of input: COUNT (20,000) left-button
+# 7. How fast the viewer drains a flood of input: COUNT (20,000) left-button
 # clicks at one point of the stopped viewer, and in another start COUNT
 # presses of 'p', each flood sent through XTEST as fast as the server takes
 # it, followed by Escape. The drain rate is the flood's events (a press and
@@ -98,7 +98,7 @@ done
 
 # shellcheck disable=SC2046  # one number a word
 summary=$(
-    echo "6. draining a flood of input, $COUNT of each through XTEST, then Escape (median of $RUNS):"
+    echo "7. draining a flood of input, $COUNT of each through XTEST, then Escape (median of $RUNS):"
     echo "   clicks: $(fmt %.1f "$(median $(values clicks rate))") events/ms, exit $(fmt %.0f "$(median $(values clicks tail_ms))") ms after the flood's end (sent in $(fmt %.0f "$(median $(values clicks send_ms))") ms)"
     echo "   keys:   $(fmt %.1f "$(median $(values keys rate))") events/ms, exit $(fmt %.0f "$(median $(values keys tail_ms))") ms after the flood's end (sent in $(fmt %.0f "$(median $(values keys send_ms))") ms)"
 )
