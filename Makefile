@@ -15,15 +15,16 @@ export CMAKE_BUILD_PARALLEL_LEVEL = $(JOBS)
 # servers. tests/e2e/displays.json lets two of them run at a time, and the
 # tests that start no X server use the whole machine.
 
-.PHONY: all run test windows bench clean configure-run configure-test
+.PHONY: all run run-build test windows bench clean configure-run configure-test
 
 all: run-build
 
-# The viewer alone: no tests, no benchmarks, none of their packages.
+# The viewer alone: no tests, no benchmarks, none of their packages. A tree
+# that make test has configured keeps its tests.
+RUN_OPTIONS = $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DVIEWER_BUILD_TESTS=OFF -DVIEWER_BUILD_BENCH=OFF)
 configure-run:
 	@tools/setup.sh run
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-		-DVIEWER_BUILD_TESTS=OFF -DVIEWER_BUILD_BENCH=OFF >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(RUN_OPTIONS) >/dev/null
 
 run-build: configure-run
 	@$(CMAKE_BUILD) $(BUILD) --target viewer
