@@ -32,15 +32,7 @@ WAIT_SECONDS=60 waitForBackground "$BACKGROUND"
 log "'f' came through after 35,001 'p'"
 waitForStill
 
-# Outline mode is on when the same view drawn filled covers more pixels.
-outline=$(coverage "$BACKGROUND")
-held=$PICTURE
-pressKey "$MAIN_WIN" p
-waitForPictureChange "$held" "'p' to redraw the stopped solid"
-waitForStill
-filled=$(coverage "$BACKGROUND")
-awk -v o="$outline" -v f="$filled" 'BEGIN { exit !(o > 0 && o < f) }' ||
-    fail "outline mode is off after 35,001 'p': $outline of the window before 'p', $filled after"
+expectOutlineOn "$BACKGROUND" "35,001 'p'"
 
 escapeQuitsWithin 1000
 pass "no click and no key of the floods was lost"

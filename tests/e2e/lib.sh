@@ -391,6 +391,22 @@ pixelColour() {
         sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | head -n 1 | tr 'A-F' 'a-f'
 }
 
+# expectOutlineOn BACKGROUND WHAT: the stopped solid is drawn in outline now.
+# Outline covers fewer pixels than the same view filled, so 'p' is pressed
+# once more and the two coverages are compared; outline mode ends off.
+expectOutlineOn() {
+    local outline filled held
+    outline=$(coverage "$1")
+    held=$PICTURE
+    pressKey "$MAIN_WIN" p
+    waitForPictureChange "$held" "'p' to redraw the stopped solid"
+    waitForStill
+    filled=$(coverage "$1")
+    awk -v o="$outline" -v f="$filled" 'BEGIN { exit !(o > 0 && o < f) }' ||
+        fail "outline mode is off after $2: $outline of the window before 'p', $filled after"
+    log "covered: $outline in outline, $filled filled"
+}
+
 # pictureChecksum: a checksum of MAIN_WIN's pixels.
 pictureChecksum() { grabWindow rgb | md5sum | cut -d' ' -f1; }
 

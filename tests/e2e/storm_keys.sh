@@ -20,16 +20,7 @@ click "$cx" "$cy"
 waitForStill
 cornersAre "$FOG_BACKGROUND" || fail "fog is off after 501 'f': corners $CORNERS"
 
-# Outline mode is on when the same view drawn filled covers more pixels.
-outline=$(coverage "$FOG_BACKGROUND")
-held=$PICTURE
-pressKey "$MAIN_WIN" p
-waitForPictureChange "$held" "'p' to redraw the stopped solid"
-waitForStill
-filled=$(coverage "$FOG_BACKGROUND")
-awk -v o="$outline" -v f="$filled" 'BEGIN { exit !(o > 0 && o < f) }' ||
-    fail "outline mode is off after 499 'p': $outline of the window before 'p', $filled after"
-log "covered: $outline in outline, $filled filled"
+expectOutlineOn "$FOG_BACKGROUND" "499 'p'"
 
 escapeQuitsWithin 1000
 pass "1,000 f/p presses were all handled"
