@@ -131,6 +131,10 @@ void releaseContextOf(WindowRecord* window);
 // SDL's video subsystem with the hints the layer relies on; 0 on failure,
 // with SDL_GetError() saying why.
 int startSdlVideo(void);
+// Installs the process's X error handler (reportXError, startup.cpp): no X
+// error ends the program; one about a window already gone is ignored, any
+// other is said on stderr.
+void keepXErrorsFromEndingTheProgram(void);
 // One line on stderr, after the program's name, saying why a call failed
 // where Win32 would only give the program a failure.
 void reportFailure(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -21,6 +21,9 @@
 #include "platform/sdl/pixel_format.h"
 #include "platform/windowsx.h"
 
+// The layer's X error handler (startup.cpp).
+int reportXError(Display* display, XErrorEvent* error);
+
 namespace {
 
 // ---- ChoosePixelFormat's rule ----
@@ -437,6 +440,36 @@ TEST_F(OnXvfb, SentMessagesArriveBeforeTheCallsReturn) {
     EXPECT_EQ(delivered[0].message, (UINT)WM_DESTROY);
     EXPECT_EQ(DestroyWindow(window), FALSE);
     EXPECT_EQ(GetDC(window), nullptr);
+}
+
+TEST_F(OnXvfb, ScreenMetricsAreTheScreensWidthAndHeight) {
+    // The private server's screen is 1024 x 768: wider than high, so a
+    // width given for the height shows.
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 768);
+}
+
+TEST_F(OnXvfb, NoXErrorEndsTheProgram) {
+    Display* display = static_cast<Display*>(glxDisplay());
+    ASSERT_NE(display, nullptr);
+    // Xlib's own handler, and SDL's safety net that calls it, exit on any error.
+    XErrorHandler installed = XSetErrorHandler(reportXError);
+    ASSERT_EQ(installed, &reportXError) << "the first X error would end the program";
+    // A window that has gone and a pixmap freed twice.
+    const Window gone = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
+    XDestroyWindow(display, gone);
+    testing::internal::CaptureStderr();
+    XMapWindow(display, gone);
+    XSync(display, False);
+    const std::string afterBadWindow = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(afterBadWindow, "") << "a request about a window already gone is not a failure";
+    testing::internal::CaptureStderr();
+    const Pixmap stale = XCreatePixmap(display, DefaultRootWindow(display), 4, 4, DefaultDepth(display, 0));
+    XFreePixmap(display, stale);
+    XFreePixmap(display, stale);
+    XSync(display, False);
+    const std::string afterBadPixmap = testing::internal::GetCapturedStderr();
+    EXPECT_NE(afterBadPixmap.find("X error ignored: "), std::string::npos) << afterBadPixmap;
 }
 
 TEST_F(OnXvfb, ClassNamesAreComparedWithoutRegardToCase) {

@@ -7,6 +7,24 @@
 
 #include "platform/sdl/internal.h"
 
+// Xlib's own handler ends the process on any error, and SDL's safety net
+// calls it. A request about a window that has just gone (SDL's wake-up event
+// sent to a window being destroyed, a focus given as it unmaps) is no
+// failure of the program; anything else is said once on stderr, and the
+// program goes on as a Win32 program would after a failed call.
+int reportXError(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow || error->error_code == BadDrawable) {
+        return 0;
+    }
+    char text[256] = "";
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    reportFailure("X error ignored: %s (request %d.%d, resource 0x%lx)", text, error->request_code,
+                  error->minor_code, error->resourceid);
+    return 0;
+}
+
+void keepXErrorsFromEndingTheProgram(void) { XSetErrorHandler(reportXError); }
+
 int startSdlVideo(void) {
     // GLX is reached through the X11 driver only.
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
@@ -32,6 +50,10 @@ int startSdlVideo(void) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         return 0;
     }
+    // After SDL_Init, which puts its own safety net in place: every
+    // connection of the process (SDL's, GLX's, the message box's) then
+    // reports here.
+    keepXErrorsFromEndingTheProgram();
     takeSdlEvents();
     SDL_StartTextInput();
     return 1;

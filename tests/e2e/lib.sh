@@ -407,14 +407,24 @@ expectOutlineOn() {
     log "covered: $outline in outline, $filled filled"
 }
 
-# pictureChecksum: a checksum of MAIN_WIN's pixels.
-pictureChecksum() { grabWindow rgb | md5sum | cut -d' ' -f1; }
-
-# PICTURE: the checksum the last of the waits below saw.
+# PICTURE: the checksum of MAIN_WIN's pixels that takePicture, and so the
+# last of the waits below, saw.
 PICTURE=""
 
+# takePicture: PICTURE becomes the checksum of MAIN_WIN's pixels. A grab
+# that fails or comes short fails the test: the checksum of nothing would
+# pass for a still picture.
+takePicture() {
+    local file="$SCRATCH_DIR/picture.rgb" size
+    grabWindow rgb >"$file" || fail "the grab of the window's pixels failed"
+    size=$(stat -c %s "$file")
+    [ "$size" -eq $((WIN_W * WIN_H * 3)) ] ||
+        fail "the grab of the window's pixels gave $size bytes for ${WIN_W}x${WIN_H} pixels"
+    PICTURE=$(md5sum <"$file" | cut -d' ' -f1)
+}
+
 pictureDiffers() {
-    PICTURE=$(pictureChecksum)
+    takePicture
     [ "$PICTURE" != "$1" ]
 }
 
@@ -426,9 +436,10 @@ waitForPictureChange() {
 # pictureStill: the picture is the same twice, a second apart.
 pictureStill() {
     local first
-    first=$(pictureChecksum)
+    takePicture
+    first=$PICTURE
     sleep 1
-    PICTURE=$(pictureChecksum)
+    takePicture
     [ "$PICTURE" = "$first" ]
 }
 
@@ -445,7 +456,8 @@ waitForStill() {
 # cannot pass for a spin.
 expectSpinning() {
     local rounds=${1:-4} i last
-    last=$(pictureChecksum)
+    takePicture
+    last=$PICTURE
     for i in $(seq "$rounds"); do
         sleep 0.5
         waitForViewer 5 "change $i of $rounds of a spinning picture" pictureDiffers "$last"

@@ -1,8 +1,9 @@
 #!/bin/bash
-# 10,000 motions in one drag that ends on its press pixel, released there:
-# every event is handled, so the solid ends stopped (a lost release would
-# leave it dragging, turned by plain motion), the loop idles, and Escape
-# still ends the viewer at once.
+# 10,000 motions in one drag, released away from its press pixel: however
+# many of the motions the layer has merged by the time the viewer reads them,
+# the last one turns the solid and the release leaves it spinning (a lost
+# release would leave it dragging, still). A click then stops it, the loop
+# idles, plain motion turns nothing, and Escape still ends the viewer at once.
 . "$(dirname "$0")/lib.sh"
 
 startXvfb 1920 1080
@@ -20,9 +21,12 @@ before=$PICTURE
 # command is a real motion.
 read -r -a storm <<<"$(seq 10000 | awk -v x="$cx" -v y="$cy" '
     { printf "mousemove %d %d ", x - 150 + $1 * 37 % 300, y - 150 + $1 * 53 % 300 }')"
-xdotool mousemove "$cx" "$cy" mousedown 1 "${storm[@]}" mousemove "$cx" "$cy" mouseup 1
-waitForStill "the picture to stand still after the storm"
+# The storm's last point, (cx - 50, cy + 50), is where it is released.
+xdotool mousemove "$cx" "$cy" mousedown 1 "${storm[@]}" mouseup 1
+expectSpinning
 [ "$PICTURE" != "$before" ] || fail "10,000 motions did not turn the solid"
+click "$cx" "$cy"
+waitForStill "the picture to stand still after the click"
 after=$PICTURE
 expectIdle 3 2
 

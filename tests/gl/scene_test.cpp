@@ -264,6 +264,37 @@ TEST_F(Frames, EachFrameTurnsByTheIncrementAboutTheEyeAxis) {
     EXPECT_NE(a, b) << "a spinning solid changes from frame to frame";
 }
 
+TEST_F(Frames, IncrementTurnsAboutTheEyeAxisAlsoFromATurnedSolid) {
+    // 90 degrees about x first: the increment of 30 degrees about the eye's y
+    // acts after it, R_y(30) R_x(90), not R_x(90) R_y(30).
+    const float quarterTurnAboutX[16] = {1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1};
+    std::memcpy(viewer.rotationMatrix, quarterTurnAboutX, sizeof quarterTurnAboutX);
+    viewer.rotationAngle = 30;
+    viewer.rotationAxis = {0, 1, 0};
+    frame();
+    const double c = std::cos(M_PI / 6), s = 0.5;
+    const double expected[16] = {c, 0, -s, 0, s, 0, c, 0, 0, -1, 0, 0, 0, 0, 0, 1};
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_NEAR(viewer.rotationMatrix[i], expected[i], 1e-6) << "element " << i;
+    }
+}
+
+TEST_F(Frames, DepthTestIsOnWhileTheSolidIsDrawn) {
+    viewer.rotating = 0;
+    frame();
+    // Depth is written only where the depth test ran; the clear value is 1.
+    const int grid = 64;
+    int nearer = 0;
+    for (int gy = 0; gy < grid; ++gy) {
+        for (int gx = 0; gx < grid; ++gx) {
+            float depth = 1.0f;
+            glReadPixels(gx * side / grid, gy * side / grid, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+            nearer += depth < 1.0f;
+        }
+    }
+    EXPECT_GT(nearer, grid * grid / 20) << "the solid's pixels hold their depth";
+}
+
 TEST_F(Frames, FrameLeavesTheStateItFound) {
     viewer.wireframe = 1;
     viewer.rotationAxis = {1, -2, 0.5f};

@@ -98,6 +98,8 @@ struct ScreenCase {
 
 const ScreenCase screenCases[] = {
     {1920, 1080, 864}, {1024, 768, 614}, {1280, 1024, 819}, {1920, 1200, 960}, {3840, 2160, 1728}, {5120, 1080, 864},
+    // 80 % of these has a fraction of .8 and .6: truncated, never rounded.
+    {2048, 1366, 1092}, {1440, 1082, 865},
 };
 
 TEST_F(StartUp, WindowIsSquareFromEightyPercentOfTheScreenHeight) {
@@ -124,6 +126,20 @@ TEST_F(StartUp, ExitStatusIsTheQuitCode) {
     EXPECT_EQ(WinMain(testInstance, nullptr, (LPSTR) "", SW_SHOWDEFAULT), 0);
     EXPECT_FALSE(recordingWindowAlive(recordingMainWindow()));
     EXPECT_EQ(viewer.idleCallback, nullptr);
+
+    // The program itself only ever quits with 0; whatever code the quit
+    // message carries is what WinMain returns.
+    for (int code : {7, 255}) {
+        SCOPED_TRACE("quit code " + std::to_string(code));
+        recordingReset();
+        viewer = initialViewer;
+        recordingOnSwap([code](int swaps) {
+            if (swaps == 2) {
+                PostQuitMessage(code);
+            }
+        });
+        EXPECT_EQ(WinMain(testInstance, nullptr, (LPSTR) "", SW_SHOWDEFAULT), code);
+    }
 }
 
 TEST_F(StartUp, CloseBoxEndsTheProgramLikeEscape) {
@@ -226,12 +242,25 @@ TEST_F(MessageLoop, FailedGetMessageEndsTheLoopWithAFailureStatus) {
     EXPECT_EQ(recordedCount("SwapBuffers"), 1);
 }
 
+void otherCallback() {}
+
+TEST_F(MessageLoop, ALoopThatNeverEndsFailsInsteadOfHanging) {
+    // Nothing ever quits this spinning model: the recording layer ends it.
+    recordingSetScreenSize(100, 100);
+    EXPECT_DEATH(WinMain(testInstance, nullptr, (LPSTR) "", SW_SHOWDEFAULT),
+                 "message loop is still running after 5000 looks for input between idle frames \\(5000 frames");
+}
+
 TEST_F(ViewerTest, RequestRedrawInstallsIdleRedrawOnce) {
     viewer.idleCallback = nullptr;
     requestRedraw();
     EXPECT_EQ(viewer.idleCallback, &idleRedraw);
     requestRedraw();
     EXPECT_EQ(viewer.idleCallback, &idleRedraw);
+    // A callback already installed is left as it is, whichever it is.
+    viewer.idleCallback = &otherCallback;
+    requestRedraw();
+    EXPECT_EQ(viewer.idleCallback, &otherCallback);
 }
 
 class WindowProcedure : public ViewerWindowTest {};

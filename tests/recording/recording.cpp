@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -56,6 +57,9 @@ struct WindowSystem {
     HWND capture = nullptr;
     HWND mainWindow = nullptr;
     int swapCount = 0;
+    int peekCount = 0;
+    int getCount = 0;
+    UINT lastMessage = 0;
     std::function<void()> onEmptyQueue;
     std::function<void(int)> onSwap;
     std::vector<RecordedCall> calls;
@@ -547,8 +551,29 @@ BOOL WINAPI UpdateWindow(HWND hwnd) {
     return TRUE;
 }
 
+// No test needs more than a few dozen frames or a few thousand messages. A
+// loop that goes on far beyond that (a callback that never removes itself, a
+// key that no longer ends the program) would otherwise hang until the test
+// runner's timeout; it ends the test at once, saying what was still running.
+static const int loopFrameBound = 5000;
+static const int loopMessageBound = 1000000;
+
+[[noreturn]] static void endRunawayLoop(const char* what, int count) {
+    const WindowSystem& ws = windowSystem();
+    std::fprintf(stderr,
+                 "recording layer: the message loop is still running after %d %s (%d frames presented, "
+                 "last message 0x%04X, main window %s): something keeps it from ending\n",
+                 count, what, ws.swapCount, ws.lastMessage,
+                 liveWindow(ws.mainWindow) != nullptr ? "alive" : "destroyed");
+    std::abort();
+}
+
 BOOL WINAPI PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags) {
     record("PeekMessageA", {handleArg(hwnd), filterMin, filterMax, removeFlags});
+    // The loop looks before every idle frame.
+    if (++windowSystem().peekCount > loopFrameBound) {
+        endRunawayLoop("looks for input between idle frames", windowSystem().peekCount - 1);
+    }
     MSG found = {};
     if (!nextMessage(&found, hwnd, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0)) {
         return FALSE;
@@ -561,6 +586,9 @@ BOOL WINAPI PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UI
 
 BOOL WINAPI GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
     record("GetMessageA", {handleArg(hwnd), filterMin, filterMax});
+    if (++windowSystem().getCount > loopMessageBound) {
+        endRunawayLoop("messages taken", windowSystem().getCount - 1);
+    }
     if (msg == nullptr) {
         return -1;
     }
@@ -577,6 +605,7 @@ BOOL WINAPI GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
         }
     }
     *msg = found;
+    windowSystem().lastMessage = found.message;
     return found.message == WM_QUIT ? 0 : 1;
 }
 

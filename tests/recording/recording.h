@@ -156,6 +156,10 @@ void recordingInvalidate(HWND hwnd);
 // GetMessageA on an empty queue runs the empty-queue hook; if the queue is still
 // empty afterwards it cannot block (nothing else would ever arrive), so it
 // returns -1 and the loop ends as on failure.
+// A loop that runs away ends the test: after 5000 calls of PeekMessageA (the
+// loop's look before each idle frame) or a million of GetMessageA since the
+// last reset, the layer prints what was still running and aborts, so a fault
+// that keeps the program from ending fails in seconds instead of hanging.
 
 // Called by GetMessageA when nothing waits; may post messages. [none]
 void recordingOnEmptyQueue(std::function<void()> hook);

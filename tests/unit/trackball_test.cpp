@@ -83,6 +83,10 @@ const StateRow stateRows[] = {
     {"release at the press point", Track::Dragging, Event::Release, 1, 30, 40, Track::Stopped, true, Increment::Zero},
     {"release one pixel away", Track::Dragging, Event::Release, 1, 31, 40, Track::Spinning, true,
      Increment::Unchanged},
+    {"release in the press's column, another row", Track::Dragging, Event::Release, 1, 30, 75, Track::Spinning,
+     true, Increment::Unchanged},
+    {"release in the press's row, another column", Track::Dragging, Event::Release, 1, 75, 40, Track::Spinning,
+     true, Increment::Unchanged},
     {"spinning, release at the last press point", Track::Spinning, Event::Release, 1, 30, 40, Track::Stopped, true,
      Increment::Zero},
     {"spinning, release elsewhere", Track::Spinning, Event::Release, 1, 70, 70, Track::Spinning, true,
@@ -148,10 +152,13 @@ TEST_F(TrackballStates, EveryRowOfTheStateTable) {
         case Increment::Unchanged:
             EXPECT_EQ(viewer.rotationAngle, angleBefore);
             EXPECT_EQ(viewer.rotationAxis.x, axisBefore.x);
+            EXPECT_EQ(viewer.rotationAxis.y, axisBefore.y);
             EXPECT_EQ(viewer.rotationAxis.z, axisBefore.z);
             break;
         case Increment::Zero:
             EXPECT_EQ(viewer.rotationAngle, 0.0f);
+            EXPECT_EQ(viewer.rotationAxis.x, axisBefore.x) << "a click keeps the axis";
+            EXPECT_EQ(viewer.rotationAxis.y, axisBefore.y) << "a click keeps the axis";
             EXPECT_EQ(viewer.rotationAxis.z, axisBefore.z) << "a click keeps the axis";
             break;
         case Increment::Motion:
