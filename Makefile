@@ -65,24 +65,44 @@ test: configure-test
 
 # The program installed as quellmar-viewer with its desktop entry, icons,
 # metainfo and manual page, under PREFIX, below DESTDIR when that is set.
-# Each install adds the files of CMake's install manifest to a record, and
-# make uninstall removes what the record lists.
+# PREFIX and DESTDIR are taken exactly as written, whatever characters they
+# hold ($ too), and reach the scripts through the environment, never pasted
+# into a command.
+#
+# make install records each file, and each folder it makes, in
+# INSTALL_RECORD before writing it, so make uninstall removes exactly those,
+# also after an install that failed part-way. The record lives in the clone,
+# not in a build tree, so make clean leaves it and make uninstall still works.
+#
+# Run by root (sudo make install), make install only installs: no packages,
+# no configuring, no building, so the build tree stays its owner's. Build
+# first as yourself with make build-install. Run by anyone else, it builds
+# what the install needs first. make install-built never builds.
 PREFIX ?= /usr/local
-INSTALL_RECORD = $(BUILD)/installed_files.txt
+INSTALL_RECORD ?= installed-files
+INSTALL_BY_ROOT := $(filter 0,$(shell id -u))
 
-.PHONY: install uninstall package configure-install configure-package
+.PHONY: install install-built build-install uninstall package configure-install configure-package
 
 configure-install:
 	@tools/setup.sh install
 	@$(MAKE) configure-run
 
-install: configure-install
+# The viewer, its icons and its manual page, for make install.
+build-install: configure-install
 	@$(CMAKE_BUILD) $(BUILD)
-	cmake --install $(BUILD) --prefix $(PREFIX)
-	@cmake -DMANIFEST=$(BUILD)/install_manifest.txt -DRECORD=$(INSTALL_RECORD) -P packaging/record_install.cmake
+
+install install-built uninstall: export VIEWER_BUILD := $(value BUILD)
+install install-built uninstall: export VIEWER_PREFIX := $(value PREFIX)
+install install-built uninstall: export VIEWER_DESTDIR := $(value DESTDIR)
+install install-built uninstall: export VIEWER_INSTALL_RECORD := $(value INSTALL_RECORD)
+
+install: $(if $(INSTALL_BY_ROOT),,build-install)
+install install-built:
+	@DESTDIR="$$VIEWER_DESTDIR" sh packaging/install.sh "$$VIEWER_BUILD" "$$VIEWER_PREFIX" "$$VIEWER_INSTALL_RECORD"
 
 uninstall:
-	@cmake -DRECORD=$(INSTALL_RECORD) -P packaging/uninstall.cmake
+	@sh packaging/uninstall.sh "$$VIEWER_INSTALL_RECORD"
 
 # The .deb, by CPack into $(BUILD), and the zip of viewer.exe, by CPack into
 # $(WINDOWS_BUILD).

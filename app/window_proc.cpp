@@ -20,7 +20,16 @@ void onCreate(HWND hwnd) {
     setupPixelFormat(viewer.windowDC);
     setupPalette(viewer.windowDC);
     viewer.glContext = wglCreateContext(viewer.windowDC);
-    wglMakeCurrent(viewer.windowDC, viewer.glContext);
+    if (viewer.glContext == nullptr) {
+        failRendering(viewer.windowDC, "wglCreateContext failed");
+    }
+    if (wglMakeCurrent(viewer.windowDC, viewer.glContext) != TRUE) {
+        // The box's own message loop may hand this window messages; with no
+        // context left they get default processing instead of GL calls.
+        wglDeleteContext(viewer.glContext);
+        viewer.glContext = nullptr;
+        failRendering(viewer.windowDC, "wglMakeCurrent failed");
+    }
     initScene();
 }
 

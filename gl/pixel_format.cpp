@@ -2,15 +2,10 @@
 
 #include <cstdlib>
 
-namespace {
-
-// The one fatal failure: shown over the window, then the normal exit with 1.
-[[noreturn]] void failPixelFormat(HDC dc, const char* text) {
+void failRendering(HDC dc, const char* text) {
     MessageBoxA(WindowFromDC(dc), text, "Error", MB_ICONERROR | MB_OK);
     std::exit(1);
 }
-
-}  // namespace
 
 void fillPixelFormatRequest(PIXELFORMATDESCRIPTOR* request) {
     request->nSize = sizeof(PIXELFORMATDESCRIPTOR);
@@ -47,9 +42,9 @@ void setupPixelFormat(HDC dc) {
 
     int format = ChoosePixelFormat(dc, &request);
     if (format == 0) {
-        failPixelFormat(dc, "ChoosePixelFormat failed\n");
+        failRendering(dc, "ChoosePixelFormat failed\n");
     }
     if (SetPixelFormat(dc, format, &request) != TRUE) {
-        failPixelFormat(dc, "SetPixelFormat failed");
+        failRendering(dc, "SetPixelFormat failed");
     }
 }

@@ -28,6 +28,15 @@ protected:
     }
 };
 
+// Takes the window's rendering context away, as the create handler does when
+// the context cannot be made current: messages that reach the window while
+// its "Error" box is up meet a window without a context.
+inline void dropViewerContext() {
+    wglMakeCurrent(nullptr, nullptr);
+    wglDeleteContext(viewer.glContext);
+    viewer.glContext = nullptr;
+}
+
 // The viewer's window with its create handler run. Small, to keep frames cheap.
 class ViewerWindowTest : public ViewerTest {
 protected:

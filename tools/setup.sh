@@ -29,7 +29,7 @@ wine_packages="wine wine64 wine32:i386 libgl1:i386 libglx-mesa0:i386 libgl1-mesa
 test_packages="$run_packages $windows_packages
   googletest libgtest-dev libbenchmark-dev libxdamage-dev libxtst-dev
   xvfb xfonts-base xdotool x11-utils openbox imagemagick mesa-utils
-  desktop-file-utils appstream lintian mandoc dpkg-dev file zip"
+  desktop-file-utils appstream lintian mandoc man-db dpkg-dev file zip"
 
 group=${1:-run}
 case "$group" in

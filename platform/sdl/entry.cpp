@@ -1,10 +1,13 @@
-// Process start-up: SDL's video subsystem, then WinMain, whose result is the
-// exit status. The command line has no effect. Nothing else lives in this
-// file, so a test program with its own main never links it.
+// Process start-up: --help and --version answered without a window, else
+// SDL's video subsystem, then WinMain, whose result is the exit status. The
+// other arguments go on to WinMain, which ignores them. Nothing else lives in
+// this file, so a test program with its own main never links it.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "platform/command_line.h"
 #include "platform/sdl/internal.h"
 
 namespace {
@@ -25,7 +28,11 @@ const char* programName(const char* path) {
 
 }  // namespace
 
-int main(int, char** argv) {
+int main(int argc, char** argv) {
+    int answered = answerInformationOption(argc, argv);
+    if (answered >= 0) {
+        return answered;
+    }
     if (startSdlVideo() == 0) {
         const char* name = std::getenv("DISPLAY");
         if (name == nullptr || *name == '\0') {
@@ -36,8 +43,8 @@ int main(int, char** argv) {
         }
         return 1;
     }
-    static char commandLine[] = "";
-    int status = WinMain(reinterpret_cast<HINSTANCE>(&instance), nullptr, commandLine, SW_SHOWDEFAULT);
+    std::string commandLine = windowsCommandLine(argc, argv);
+    int status = WinMain(reinterpret_cast<HINSTANCE>(&instance), nullptr, &commandLine[0], SW_SHOWDEFAULT);
     SDL_Quit();
     return status;
 }

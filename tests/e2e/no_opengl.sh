@@ -1,14 +1,16 @@
 #!/bin/bash
-# no_opengl.sh VIEWER glx [return|sigterm] | context: OpenGL failing on a
-# display that works.
+# no_opengl.sh PROGRAM glx [return|sigterm] | context ENV=VALUE: OpenGL
+# failing on a display that works.
 #   glx      a server without GLX: one line on stderr names the display and
 #            the reason, then the box "Error" with its error icon; after it,
 #            exit status 1, whether Return dismisses it or SIGTERM comes
 #            while it is up (the failure is not turned into a success).
-#   context  a server that refuses the context (Mesa's indirect GLX, which
-#            Xvfb does not allow): one line on stderr with GLX's reason; the
-#            program goes on without a context, and Escape still ends it
-#            with status 0.
+#   context  a server that refuses the rendering context, by the setting
+#            ENV=VALUE (Mesa's indirect GLX, which Xvfb does not allow, or no
+#            GL driver at all): after the notice the box "Error" with its
+#            error icon, without the main window; after it, exit status 1.
+#            build/viewer also tells GLX's reason in one line on stderr,
+#            among Mesa's own lines about the missing driver.
 . "$(dirname "$0")/lib.sh"
 how=$1 ending=${2:-return}
 
@@ -31,7 +33,18 @@ expectOneLine() {
     done
 }
 
-stderrWritten() { [ -s "$E2E_DIR/viewer.stderr" ]; }
+# expectLineAbout CALL WORD...: stderr holds one line about CALL, with each
+# WORD in it; other lines (Mesa's) may come with it.
+expectLineAbout() {
+    local call=$1 line count
+    shift
+    count=$(grep -cF -- "$call" "$E2E_DIR/viewer.stderr")
+    [ "$count" -eq 1 ] || fail "stderr holds $count line(s) about $call, expected one: '$(viewerStderr)'"
+    line=$(grep -F -- "$call" "$E2E_DIR/viewer.stderr")
+    for word in "$@"; do
+        [[ $line == *"$word"* ]] || fail "the line about $call does not say '$word': '$line'"
+    done
+}
 
 case $how in
     glx)
@@ -54,17 +67,18 @@ case $how in
         expectOneLine ChoosePixelFormat
         ;;
     context)
+        setting=${2:?context needs ENV=VALUE}
         startXvfb 1024 768
-        startViewer LIBGL_ALWAYS_INDIRECT=1
+        startViewer "$setting"
         waitForNotice
         pressKey "$NOTICE_WIN" Return
-        waitForMainWindow
-        waitFor "$WAIT_SECONDS" "a line on stderr" stderrWritten
-        expectOneLine wglCreateContext "$DISPLAY" GLX
-        expectRunning
-        pressKey "$MAIN_WIN" Escape
-        expectExitStatus 0
-        expectOneLine wglCreateContext
+        waitForViewer "$WAIT_SECONDS" "the box 'Error'" errorBoxShown
+        ! mainWindowShown || fail "the main window $MAIN_WIN is shown with the box"
+        share=$(redShare "$ERROR_WIN")
+        awk -v s="$share" 'BEGIN { exit !(s >= 0.02) }' || fail "the box 'Error' shows no error icon ($share red)"
+        [ "$VIEWER_KIND" = wine ] || expectLineAbout wglCreateContext "$DISPLAY" GLX
+        pressKey "$ERROR_WIN" Return
+        expectExitStatus 1
         ;;
     *) fail "unknown case: $how" ;;
 esac

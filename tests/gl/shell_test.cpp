@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -153,13 +155,71 @@ TEST_F(StartUp, CloseBoxEndsTheProgramLikeEscape) {
     EXPECT_EQ(recordedCount("PostQuitMessage"), 1);
 }
 
+// A rendering context that cannot be made, or not made current, is fatal
+// like a pixel format that cannot be set.
+struct ContextFailure {
+    const char* call;
+    void (*arrange)();
+    const char* calls;  // from wglCreateContext to the process's end
+};
+
+const ContextFailure contextFailures[] = {
+    {"wglCreateContext", [] { recordingSetContextCreationFails(true); }, "wglCreateContext WindowFromDC MessageBoxA"},
+    {"wglMakeCurrent", [] { recordingSetMakeCurrentFails(true); },
+     "wglCreateContext wglMakeCurrent wglDeleteContext WindowFromDC MessageBoxA"},
+};
+
+// Run by the normal exit: what the process did from wglCreateContext on, the
+// last box, and whether the window it went over is the viewer's.
+void reportAtExit() {
+    std::string calls;
+    const RecordedCall* box = nullptr;
+    bool started = false;
+    for (const RecordedCall& call : recordedCalls()) {
+        started = started || call.name == "wglCreateContext";
+        if (started) {
+            calls += (calls.empty() ? "" : " ") + call.name;
+        }
+        if (call.name == "MessageBoxA") {
+            box = &call;
+        }
+    }
+    if (box == nullptr) {
+        std::fprintf(stderr, "at exit: no box; calls: %s\n", calls.c_str());
+        return;
+    }
+    std::fprintf(stderr, "at exit: box \"%s\" \"%s\" 0x%x over %s; context %s; calls: %s\n", box->caption.c_str(),
+                 box->text.c_str(), (unsigned)box->args[1],
+                 box->args[0] == (std::int64_t)recordingMainWindow() ? "the viewer's window" : "another window",
+                 viewer.glContext == nullptr ? "none" : "left", calls.c_str());
+}
+
+TEST_F(StartUp, ContextThatCannotBeMadeIsShownAndEndsWithStatusOne) {
+    for (const ContextFailure& failure : contextFailures) {
+        SCOPED_TRACE(failure.call);
+        const std::string expected = std::string("at exit: box \"Error\" \"") + failure.call +
+                                     " failed\" 0x10 over the viewer's window; context none; calls: " +
+                                     failure.calls + "\n";
+        EXPECT_EXIT(
+            {
+                failure.arrange();
+                std::atexit(reportAtExit);
+                WinMain(testInstance, nullptr, (LPSTR) "", SW_SHOWDEFAULT);
+            },
+            ::testing::ExitedWithCode(1), expected);
+    }
+}
+
+// Messages that reach a window whose context is gone get default
+// processing; the keys still work, and Escape ends the program with 0.
 TEST_F(StartUp, ViewerWithoutContextSurvivesEveryMessageAndEndsOnEscape) {
-    recordingSetContextCreationFails(true);
+    viewer.spinning = 0;  // so the loop waits after the first frame
     int waits = 0;
     recordingOnEmptyQueue([&] {
         if (++waits > 1) {
             return;
         }
+        dropViewerContext();
         HWND window = recordingMainWindow();
         const UINT messages[] = {WM_SIZE, WM_PAINT, WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP,
                                  WM_QUERYNEWPALETTE, WM_PALETTECHANGED};
@@ -396,11 +456,15 @@ TEST_F(WindowProcedure, NegativePressPositionIsPassedOnUnchanged) {
 }
 
 class WindowWithoutContext : public ViewerWindowTest {
-    void beforeCreate() override { recordingSetContextCreationFails(true); }
+protected:
+    void SetUp() override {
+        ViewerWindowTest::SetUp();
+        dropViewerContext();
+        clearRecordedCalls();
+    }
 };
 
 TEST_F(WindowWithoutContext, ContextMessagesGetDefaultProcessingKeysStillWork) {
-    ASSERT_EQ(viewer.glContext, nullptr);
     const UINT needContext[] = {WM_SIZE, WM_PAINT, WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP};
     for (UINT message : needContext) {
         clearRecordedCalls();

@@ -68,12 +68,14 @@ protected:
         recordingReset();
         viewer = initialViewer;
         const int kind = random() % 4;
-        recordingSetContextCreationFails(kind == 0);
         if (kind == 1) {
             recordingSetFormatDescription(recordingPaletteFormat332());
         }
         viewer.windowWidth = viewer.windowHeight = 16 + random() % 64;
         hwnd = createViewerWindow();
+        if (kind == 0) {
+            dropViewerContext();
+        }
         ShowWindow(hwnd, SW_SHOWDEFAULT);
     }
 

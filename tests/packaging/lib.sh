@@ -46,3 +46,36 @@ onlyFile() {
     fi
     echo "${matches[0]}"
 }
+
+# makeClone SOURCE CLONE: the parts of the source tree that make install,
+# make uninstall and make clean run, copied into CLONE, so that their
+# defaults (the record in the clone, make clean's folders) act on a scratch
+# folder and never on the real clone or its build trees.
+makeClone() {
+    mkdir -p "$2/packaging" || fail "cannot make $2"
+    cp "$1/Makefile" "$2/" && cp "$1/packaging/install.sh" "$1/packaging/uninstall.sh" "$2/packaging/" ||
+        fail "cannot copy the Makefile and the install scripts into $2"
+}
+
+# inClone CLONE ARGS...: make ARGS in CLONE, free of the make (or ctest) that
+# runs this test.
+inClone() {
+    local clone=$1
+    shift
+    env -u MAKEFLAGS -u MAKELEVEL -u MFLAGS make --no-print-directory -C "$clone" "$@"
+}
+
+# treeListing ROOT: every folder, file and link below ROOT with its type,
+# mode and size, NUL-separated and sorted, so any name compares exactly.
+treeListing() {
+    (cd "$1" && find . -printf '%y %m %s %p\0') | LC_ALL=C sort -z
+}
+
+# expectSameTree WHAT BEFORE AFTER: fails with the difference of two
+# listings made by treeListing (files), names with line ends shown as \n.
+expectSameTree() {
+    local what=$1 before=$2 after=$3
+    cmp -s "$before" "$after" && return 0
+    fail "$what (< before, > after):
+$(diff <(sed -z 's/\n/\\n/g' "$before" | tr '\0' '\n') <(sed -z 's/\n/\\n/g' "$after" | tr '\0' '\n'))"
+}

@@ -107,6 +107,9 @@ void recordingSetMessageBoxResult(int result);
 // wglCreateContext returns null [false]. It also returns null, as WGL does,
 // when no pixel format is set on the device context.
 void recordingSetContextCreationFails(bool fails);
+// wglMakeCurrent of a context returns FALSE and leaves none current [false];
+// releasing (a null context) still succeeds.
+void recordingSetMakeCurrentFails(bool fails);
 // CreatePalette returns null [false].
 void recordingSetCreatePaletteFails(bool fails);
 

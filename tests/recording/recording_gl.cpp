@@ -40,6 +40,7 @@ struct FramebufferCalls {
 std::map<HGLRC, ContextRecord> contexts;
 HGLRC currentContext = nullptr;
 bool creationFails = false;
+bool makeCurrentFails = false;
 EGLDisplay openDisplay = EGL_NO_DISPLAY;
 
 std::int64_t handleArg(const void* handle) { return (std::int64_t) reinterpret_cast<std::intptr_t>(handle); }
@@ -145,9 +146,12 @@ void recording::resetContexts() {
         destroyContext(contexts.begin()->first);
     }
     creationFails = false;
+    makeCurrentFails = false;
 }
 
 void recordingSetContextCreationFails(bool fails) { creationFails = fails; }
+
+void recordingSetMakeCurrentFails(bool fails) { makeCurrentFails = fails; }
 
 HGLRC recordingCurrentContext() { return currentContext; }
 
@@ -220,7 +224,7 @@ BOOL WINAPI wglMakeCurrent(HDC dc, HGLRC handle) {
     int height = 0;
     int pixelFormat = 0;
     // On failure WGL leaves the thread with no current context.
-    if (found == contexts.end() || !recording::liveWindowOfDc(dc, &width, &height, &pixelFormat) ||
+    if (makeCurrentFails || found == contexts.end() || !recording::liveWindowOfDc(dc, &width, &height, &pixelFormat) ||
         !eglMakeCurrent(display(), EGL_NO_SURFACE, EGL_NO_SURFACE, found->second.egl)) {
         release();
         return FALSE;
