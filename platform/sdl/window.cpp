@@ -530,6 +530,12 @@ BOOL WINAPI DestroyWindow(HWND hwnd) {
     if (capture == window) {
         ReleaseCapture();
     }
+    // The window goes out of sight first, and the focus with it: Win32
+    // sends WM_KILLFOCUS to a focused window before WM_DESTROY.
+    if (window->active != 0) {
+        window->active = 0;
+        sendMessage(window, WM_KILLFOCUS, 0, 0);
+    }
     sendMessage(window, WM_DESTROY, 0, 0);
     window->destroyed = 1;
     dropMessagesOf(window);
