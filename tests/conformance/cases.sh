@@ -50,11 +50,13 @@ case_startup() {
 }
 
 # noteClientArea: the client area's place and size on the screen, which the
-# frame Wine takes off the outer size makes differ.
+# frame Wine takes off the outer size makes differ, with the origin of the
+# outermost X window that holds it (a window manager's frame, if any).
 noteClientArea() {
-    local x y w h
+    local x y w h fx fy fw fh
     read -r x y w h <<<"$(windowGeometry "${WINDOW_OF[$SIDE]}")"
-    note "client area at ~client-origin{$x,$y} ~client-size{${w}x$h}"
+    read -r fx fy fw fh <<<"$(windowGeometry "$(frameOf "${WINDOW_OF[$SIDE]}")")"
+    note "client area at ~client-origin{$x,$y frame $fx,$fy} ~client-size{${w}x$h}"
 }
 
 # endCase: F12 with the pointer over the window ends the program.
@@ -78,13 +80,37 @@ stableGeometry() {
     [ "$(windowGeometry "${WINDOW_OF[$SIDE]}")" = "$first" ]
 }
 
-# noteSettledSize WHAT [DIFFERENCE]: once the size stands, the size that
-# stayed, as a field of the known difference (client-size unless told).
-noteSettledSize() {
+declare -A HELD_OF=()
+
+# settledSize: once the size stands, the client size that stayed.
+settledSize() {
     local x y w h
     waitFor "$WAIT_SECONDS" "$SIDE: the window's size to settle" stableGeometry
     read -r x y w h <<<"$(windowGeometry "${WINDOW_OF[$SIDE]}")"
-    note "after $1: client area ~${2:-client-size}{${w}x$h}"
+    echo "${w}x$h"
+}
+
+# noteHeldSize: the size after the show, which the size handler holds.
+noteHeldSize() {
+    HELD_OF[$SIDE]=$(settledSize)
+    note "after the show: client area ~client-size{${HELD_OF[$SIDE]}}"
+}
+
+# noteKeptSize WHAT GIVEN: the size that stayed after a size GIVEN from
+# outside, with the held one: ours goes back to it, Wine's keeps GIVEN.
+noteKeptSize() {
+    note "after $1: client area ~wine-keeps-outside-size{$(settledSize) held ${HELD_OF[$SIDE]} given $2}"
+}
+
+# maximizedSize: the client size a maximize under the window manager gives:
+# its work area less the frame it draws around a maximized window.
+maximizedSize() {
+    local area extents
+    read -r _ _ area <<<"$(xprop -root -notype _NET_WORKAREA | tr -d ',' | awk '{ print $3, $4, $5 "x" $6 }')"
+    extents=$(xprop -id "${WINDOW_OF[$SIDE]}" -notype _NET_FRAME_EXTENTS | tr -d ',' | awk '{ print $3, $4, $5, $6 }')
+    awk -v area="$area" -v extents="$extents" 'BEGIN {
+        split(area, a, "x"); split(extents, e, " ")
+        print a[1] - e[1] - e[2] "x" a[2] - e[3] - e[4] }'
 }
 
 # expectLayerSize WxH: our layer's window has that client size.
@@ -109,25 +135,31 @@ maximizeByTitle() {
 case_size() {
     both waitRow '^-- shown'
     both findWindow
-    both noteSettledSize "the show"
+    both noteHeldSize
     if [ "$WM" = openbox ]; then
         both moveTo 100 100
         both phase 1
     fi
     both resizeFromOutside
-    [ "$WM" = openbox ] || both waitRow '^sent hwnd1 WM_SIZE SIZE_RESTORED ~client-size\{500x400\}'
+    [ "$WM" = openbox ] || both waitRow '^sent hwnd1 WM_SIZE SIZE_RESTORED 500x400$'
     # Wine's X11 window keeps a size given from outside, whatever the
     # program's SetWindowPos says; ours, as Win32, goes back to it.
-    both noteSettledSize "an outside resize" wine-keeps-outside-size
+    both noteKeptSize "an outside resize" 500x400
     expectLayerSize 864x864
     if [ "$WM" = openbox ]; then
         both moveTo 100 100
         both phase 2
         both maximizeByTitle
-        both noteSettledSize "a maximize" wine-keeps-outside-size
+        both noteMaximized
         expectLayerSize 864x864
     fi
     both endCase
+}
+
+# noteMaximized: once the maximize has settled, the size it gave.
+noteMaximized() {
+    settledSize >/dev/null
+    noteKeptSize "a maximize" "$(maximizedSize)"
 }
 
 # phase N: F11 starts phase N, which the log confirms.
