@@ -389,7 +389,7 @@ LRESULT WINAPI DispatchMessageA(const MSG* msg) {
     return sendMessage(findWindow(msg->hwnd), msg->message, msg->wParam, msg->lParam);
 }
 
-LRESULT WINAPI DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM) {
+LRESULT WINAPI DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     WindowRecord* window = findWindow(hwnd);
     if (window == nullptr) {
         return 0;
@@ -403,7 +403,16 @@ LRESULT WINAPI DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM) {
         window->invalid = 0;
         break;
     case WM_SYSKEYDOWN:
-        if (wParam == vkF4) {
+        // Alt+F4 asks for the close command, as the window menu would; the
+        // close itself comes when the loop takes it. F4 without Alt (the
+        // context bit) is no command.
+        if (wParam == vkF4 && (lParam & ((LPARAM)1 << 29)) != 0) {
+            postMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+        }
+        break;
+    case WM_SYSCOMMAND:
+        // The low four bits are the system's own.
+        if ((wParam & 0xFFF0) == SC_CLOSE) {
             sendMessage(window, WM_CLOSE, 0, 0);
         }
         break;
