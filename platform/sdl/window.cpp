@@ -453,8 +453,16 @@ BOOL WINAPI SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, i
     if (window == nullptr) {
         return FALSE;
     }
-    // An iconic window keeps its size and its place in the stack until restored.
+    int activates = ((flags & SWP_NOZORDER) == 0 && insertAfter == HWND_TOP) || (flags & SWP_NOACTIVATE) == 0 ? 1 : 0;
+    // An iconic window keeps its size and its place in the stack until
+    // restored. The call still activates it, as on Win32, where an active
+    // window may be iconic: it is asked to realize its palette, and stays
+    // iconic (nothing is raised, and X's focus stays where it is).
     if (window->minimized != 0) {
+        if (activates != 0 && window->active == 0) {
+            window->active = 1;
+            sendMessage(window, WM_QUERYNEWPALETTE, 0, 0);
+        }
         return TRUE;
     }
     if ((flags & SWP_NOMOVE) == 0 && (x != window->x || y != window->y)) {
@@ -477,7 +485,7 @@ BOOL WINAPI SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, i
             SDL_SetWindowSize(window->sdlWindow, std::max(1, width), std::max(1, height));
         }
     }
-    if (((flags & SWP_NOZORDER) == 0 && insertAfter == HWND_TOP) || (flags & SWP_NOACTIVATE) == 0) {
+    if (activates != 0) {
         activate(window);
     }
     // A size change made while this call's own WM_SIZE is being handled is
