@@ -417,6 +417,13 @@ void translateWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_MINIMIZED:
         if (window->minimized == 0) {
             window->minimized = 1;
+            // Minimizing takes the focus first, then tells the size; the
+            // window may be activated again while iconic (SetWindowPos),
+            // and X's later focus change says nothing new.
+            if (window->active != 0) {
+                window->active = 0;
+                sendLater(window, WM_KILLFOCUS, 0, 0);
+            }
             sendLater(window, WM_SIZE, SIZE_MINIMIZED, 0);
         }
         break;
@@ -447,7 +454,7 @@ void translateWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_FOCUS_LOST:
         focusChanged = 1;
         focusAsked = nullptr;
-        if (window->active != 0) {
+        if (window->active != 0 && window->minimized == 0) {
             window->active = 0;
             sendLater(window, WM_KILLFOCUS, 0, 0);
         }
