@@ -434,6 +434,12 @@ void translateWindowEvent(const SDL_WindowEvent& event) {
         break;
     case SDL_WINDOWEVENT_RESTORED:
         if (window->minimized != 0 || window->maximized != 0) {
+            // The restore of an iconic window maps it again: that
+            // invalidates it, and the Expose of the map says nothing new,
+            // so the restore paints once, as on Win32.
+            if (window->minimized != 0) {
+                window->mapExposed = 1;
+            }
             window->minimized = 0;
             window->maximized = 0;
             window->invalid = 1;
