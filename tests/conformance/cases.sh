@@ -266,3 +266,63 @@ case_close() {
 
 # The pixel-format case needs no input: it ends by itself.
 case_pixel_format() { :; }
+
+# case_message_box: each box is up, captioned "Error", while its call has
+# not returned; Return dismisses it.
+boxUp() {
+    findWindow Error
+    [[ "$(lastRow)" =~ ^\ *\>\ MessageBoxA$ ]] || fail "$SIDE: MessageBoxA returned before the box was dismissed"
+    note "box 'Error' shown while MessageBoxA waits"
+}
+
+case_message_box() {
+    both waitRow '^ *-- box without an owner'
+    both boxUp
+    both pressReturn
+    both waitRow '^ *-- box owned by'
+    both boxUp
+    both pressReturn
+}
+
+# The context case ends by itself after its first frame; so does the case of
+# the unregistered class and the palette's.
+case_gl_context() { :; }
+case_unregistered() { :; }
+case_palette() { :; }
+
+# windowMapped: the side's window is viewable.
+windowMapped() { xwininfo -id "${WINDOW_OF[$SIDE]}" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+windowIconic() { ! windowMapped; }
+
+minimizeWindow() { xdotool windowminimize "${WINDOW_OF[$SIDE]}"; }
+restoreWindow() { xdotool windowactivate "${WINDOW_OF[$SIDE]}"; }
+
+# case_minimize: minimized from outside in phase 1, then restored, each
+# left to settle.
+case_minimize() {
+    both waitRow '^-- shown'
+    both findWindow
+    both moveTo 100 100
+    both phase 1
+    both minimizeWindow
+    both waitRow 'WM_SIZE SIZE_MINIMIZED'
+    both waitFor "$WAIT_SECONDS" "$SIDE: the window to be iconic" windowIconic
+    sleep 1
+    both restoreWindow
+    both waitFor "$WAIT_SECONDS" "$SIDE: the window to be shown again" windowMapped
+    both waitRow 'WM_SIZE SIZE_RESTORED' 2
+    sleep 1
+    both moveTo 100 100
+    both endCase
+}
+
+case_alt_f4() {
+    both waitRow '^-- shown'
+    both findWindow
+    both moveTo 100 100
+    both phase 1
+    both keys F4
+    both phase 2
+    both phase 3
+    both keys alt+F4
+}

@@ -81,6 +81,20 @@ function fieldRule(name, ours, wines,    a, b, pa, pb) {
         ruleBroken = "ours is not at its held size, or Wine's not at the size given"
         return 0
     }
+    if (name == "default-palette") {
+        # Whether SelectPalette found a palette selected before: none on our
+        # layer, Win32's stock default palette under Wine.
+        if (ours == "0" && wines == "1") return 1
+        ruleBroken = "not: none before on ours, the default palette under Wine"
+        return 0
+    }
+    if (name == "realized-entries") {
+        # RealizePalette on a display without a palette: ours counts the
+        # palette's 256 entries, Wine maps none.
+        if (ours == "256" && wines == "0") return 1
+        ruleBroken = "not: 256 entries on ours, none under Wine"
+        return 0
+    }
     ruleBroken = "no rule for the mark ~" name
     return 0
 }
@@ -160,8 +174,18 @@ function fixedSizeRule(ra, na, rb, nb,    j, sizes, open) {
     if (sizes == 0 || open != 0) { ruleBroken = "Wine's block holds no resize, or its SetWindowPos did not return 1"; return 0 }
     return 1
 }
+# ownerActivationRule: as an owned message box goes, Wine activates its
+# owner, which is not shown yet: WM_QUERYNEWPALETTE and WM_SETFOCUS to it,
+# and nothing else; our layer's box leaves the owner alone.
+function ownerActivationRule(ra, na, rb, nb) {
+    if (na == 0 && nb == 2 && rb[1] ~ /^ *sent hwnd[0-9]+ WM_QUERYNEWPALETTE$/ &&
+        rb[2] ~ /^ *sent hwnd[0-9]+ WM_SETFOCUS$/) return 1
+    ruleBroken = "not: nothing on ours, the owner's activation under Wine"
+    return 0
+}
 function blockRule(name, ra, na, rb, nb) {
     ruleBroken = ""
+    if (name == "owner-activation") return ownerActivationRule(ra, na, rb, nb)
     if (name == "motion-coalescing") return motionRule(ra, na, rb, nb)
     if (name == "fixed-size") return fixedSizeRule(ra, na, rb, nb)
     ruleBroken = "no rule for the block ~" name

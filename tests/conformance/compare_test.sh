@@ -98,6 +98,23 @@ after an outside resize: client area ~wine-keeps-outside-size{500x400 held 856x8
 after an outside resize: client area ~wine-keeps-outside-size{500x400 held 864x864 given 500x400}
 -- wine
 after an outside resize: client area ~wine-keeps-outside-size{500x400 held 856x837 given 500x400}
+== agree: no palette before on ours, the default one under Wine; 256 entries against none
+-- layer
+SelectPalette: a previous palette ~default-palette{0}, not ours 1
+RealizePalette = ~realized-entries{256}
+-- wine
+SelectPalette: a previous palette ~default-palette{1}, not ours 1
+RealizePalette = ~realized-entries{0}
+== differ: no palette before on either
+-- layer
+SelectPalette: a previous palette ~default-palette{0}, not ours 1
+-- wine
+SelectPalette: a previous palette ~default-palette{0}, not ours 1
+== differ: Wine realized entries
+-- layer
+RealizePalette = ~realized-entries{256}
+-- wine
+RealizePalette = ~realized-entries{256}
 # Repeated rows: how many may differ, but at least one comes, at its place.
 == agree: two paints against one
 -- layer
@@ -178,6 +195,35 @@ posted hwnd1 WM_LBUTTONUP (121,130) 0
 -- wine
 -- phase 1
 -- end
+# The owner's activation as its box goes: only under Wine, only those two.
+== agree: Wine activates the owner, ours leaves it
+-- layer
+    > MessageBoxA
+    < MessageBoxA = 1
+-- wine
+    > MessageBoxA
+~owner-activation       sent hwnd1 WM_QUERYNEWPALETTE
+~owner-activation       sent hwnd1 WM_SETFOCUS
+    < MessageBoxA = 1
+== differ: a paint among the owner's messages
+-- layer
+    > MessageBoxA
+    < MessageBoxA = 1
+-- wine
+    > MessageBoxA
+~owner-activation       sent hwnd1 WM_QUERYNEWPALETTE
+~owner-activation       sent hwnd1 WM_PAINT
+    < MessageBoxA = 1
+== differ: our box sends the owner something
+-- layer
+    > MessageBoxA
+~owner-activation       sent hwnd1 WM_DESTROY
+    < MessageBoxA = 1
+-- wine
+    > MessageBoxA
+~owner-activation       sent hwnd1 WM_QUERYNEWPALETTE
+~owner-activation       sent hwnd1 WM_SETFOCUS
+    < MessageBoxA = 1
 # The fixed-size block: nothing on our layer, a resize and its return on Wine.
 == agree: Wine's resize and the handler's call back, against nothing
 -- layer

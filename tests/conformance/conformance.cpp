@@ -264,8 +264,10 @@ const char* describeMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         static const char* const types[] = {"SIZE_RESTORED", "SIZE_MINIMIZED", "SIZE_MAXIMIZED"};
         char size[32];
         std::snprintf(size, sizeof size, "%dx%d", (int)LOWORD(lParam), (int)HIWORD(lParam));
+        // An iconic window's client area is empty on every system.
+        int marked = clientSizeDifference != nullptr && wParam != SIZE_MINIMIZED ? 1 : 0;
         std::snprintf(text, sizeof text, "%s %s %s", name, wParam < 3 ? types[wParam] : "SIZE_?",
-                      clientSizeDifference != nullptr ? differingField(clientSizeDifference, size) : size);
+                      marked != 0 ? differingField(clientSizeDifference, size) : size);
         break;
     }
     case WM_KEYDOWN:
@@ -404,6 +406,19 @@ LRESULT paintNothing(HWND hwnd) {
     BeginPaint(hwnd, &paint);
     EndPaint(hwnd, &paint);
     return 0;
+}
+
+BOOL setViewerPixelFormat(HDC dc) {
+    PIXELFORMATDESCRIPTOR request = {};
+    request.nSize = sizeof request;
+    request.nVersion = 1;
+    request.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    request.iPixelType = PFD_TYPE_RGBA;
+    request.cColorBits = 8;
+    request.cDepthBits = 16;
+    request.iLayerType = PFD_MAIN_PLANE;
+    int format = ChoosePixelFormat(dc, &request);
+    return format != 0 ? SetPixelFormat(dc, format, &request) : FALSE;
 }
 
 int runMessageLoop(void) {

@@ -89,6 +89,10 @@ void showCaseWindow(HWND hwnd, int showCommand);
 // WM_PAINT for a case that draws nothing: BeginPaint and EndPaint validate
 // the window, so no further WM_PAINT comes; returns 0, the handled result.
 LRESULT paintNothing(HWND hwnd);
+// The viewer's pixel format on DC: its 40-byte request, ChoosePixelFormat
+// and SetPixelFormat; returns SetPixelFormat's result (FALSE when no
+// format was chosen).
+BOOL setViewerPixelFormat(HDC dc);
 // The viewer's loop without its idle callback: GetMessageA, TranslateMessage,
 // DispatchMessageA until GetMessageA returns anything but 1, which is logged
 // with the quit's code; returns that code.
