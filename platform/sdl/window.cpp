@@ -283,6 +283,17 @@ HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name) {
     return nullptr;
 }
 
+void primaryOrigin(int* x, int* y) {
+    SDL_Rect bounds;
+    // SDL lists the primary monitor first.
+    if (SDL_GetDisplayBounds(0, &bounds) != 0) {
+        bounds.x = 0;
+        bounds.y = 0;
+    }
+    *x = bounds.x;
+    *y = bounds.y;
+}
+
 int WINAPI GetSystemMetrics(int index) {
     SDL_Rect bounds;
     if ((index != SM_CXSCREEN && index != SM_CYSCREEN) || SDL_GetDisplayBounds(0, &bounds) != 0) {
@@ -303,8 +314,13 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD st
     window->style = style;
     window->icon = windowClass->windowClass.hIcon;
     window->cursor = windowClass->windowClass.hCursor;
-    window->x = x;
-    window->y = y;
+    // Win32 places (0, 0) at the primary monitor's top-left; the record
+    // keeps the place on the X screen.
+    int originX = 0;
+    int originY = 0;
+    primaryOrigin(&originX, &originY);
+    window->x = x + originX;
+    window->y = y + originY;
     window->width = width;
     window->height = height;
     window->dc.window = window;
@@ -465,11 +481,14 @@ BOOL WINAPI SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, i
         }
         return TRUE;
     }
-    if ((flags & SWP_NOMOVE) == 0 && (x != window->x || y != window->y)) {
-        window->x = x;
-        window->y = y;
+    int originX = 0;
+    int originY = 0;
+    primaryOrigin(&originX, &originY);
+    if ((flags & SWP_NOMOVE) == 0 && (x + originX != window->x || y + originY != window->y)) {
+        window->x = x + originX;
+        window->y = y + originY;
         if (window->sdlWindow != nullptr) {
-            SDL_SetWindowPosition(window->sdlWindow, x, y);
+            SDL_SetWindowPosition(window->sdlWindow, window->x, window->y);
         }
     }
     int sizeChanged = (flags & SWP_NOSIZE) == 0 && (width != window->width || height != window->height) ? 1 : 0;
