@@ -326,3 +326,46 @@ case_alt_f4() {
     both phase 3
     both keys alt+F4
 }
+
+# centredOn X Y WIDTH HEIGHT PX PY PWIDTH PHEIGHT: 1 when the first area's
+# centre lies within 32 pixels of the second's (the two systems' boxes and
+# frames differ in size), else 0.
+centredOn() {
+    local dx=$(($1 + $3 / 2 - $5 - $7 / 2)) dy=$(($2 + $4 / 2 - $6 - $8 / 2))
+    echo $((dx * dx <= 1024 && dy * dy <= 1024 ? 1 : 0))
+}
+
+# noteNotice: whether the notice is centred on the primary monitor, and
+# whether it is centred on an area of the primary's size at the screen's
+# top-left instead: where Wine's X11 driver puts a box that Win32 centres on
+# the primary, without moving it by the primary's place on the screen.
+noteNotice() {
+    local x y w h pw ph px py
+    read -r pw ph px py <<<"$(primaryMonitor)"
+    read -r x y w h <<<"$(windowGeometry "${WINDOW_OF[$SIDE]}")"
+    note "the notice centred on the primary, at the screen's top-left:" \
+        "~wine-notice-unmoved{$(centredOn "$x" "$y" "$w" "$h" "$px" "$py" "$pw" "$ph")," \
+        "$(centredOn "$x" "$y" "$w" "$h" 0 0 "$pw" "$ph")}"
+}
+
+# noteClientOnPrimary: the client area's origin and its frame's, from the
+# primary's top-left, as the client-origin mark compares them.
+noteClientOnPrimary() {
+    local x y w h fx fy fw fh pw ph px py
+    read -r pw ph px py <<<"$(primaryMonitor)"
+    read -r x y w h <<<"$(windowGeometry "${WINDOW_OF[$SIDE]}")"
+    read -r fx fy fw fh <<<"$(windowGeometry "$(frameOf "${WINDOW_OF[$SIDE]}")")"
+    note "client area from the primary's top-left at ~client-origin{$((x - px)),$((y - py)) frame $((fx - px)),$((fy - py))}" \
+        "~client-size{${w}x$h}"
+}
+
+case_monitors() {
+    both waitRow '^-- notice for Return'
+    both noticeUp
+    both noteNotice
+    both pressReturn
+    both waitRow '^-- shown'
+    both findWindow
+    both noteClientOnPrimary
+    both endCase
+}

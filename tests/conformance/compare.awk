@@ -95,6 +95,14 @@ function fieldRule(name, ours, wines,    a, b, pa, pb) {
         ruleBroken = "not: 256 entries on ours, none under Wine"
         return 0
     }
+    if (name == "wine-notice-unmoved") {
+        # "ON, AT-ORIGIN": ours is centred on the primary monitor; Wine's
+        # box is centred on an area of the primary's size at the X screen's
+        # top-left, not moved to where the primary lies.
+        if (ours == "1, 0" && wines == "0, 1") return 1
+        ruleBroken = "not: ours centred on the primary, Wine's at the screen's top-left"
+        return 0
+    }
     ruleBroken = "no rule for the mark ~" name
     return 0
 }

@@ -115,6 +115,16 @@ SelectPalette: a previous palette ~default-palette{0}, not ours 1
 RealizePalette = ~realized-entries{256}
 -- wine
 RealizePalette = ~realized-entries{256}
+== agree: ours centred on the primary, Wine's at the screen's top-left
+-- layer
+the notice centred on the primary, at the screen's top-left: ~wine-notice-unmoved{1, 0}
+-- wine
+the notice centred on the primary, at the screen's top-left: ~wine-notice-unmoved{0, 1}
+== differ: ours centred across the monitors' border
+-- layer
+the notice centred on the primary, at the screen's top-left: ~wine-notice-unmoved{0, 0}
+-- wine
+the notice centred on the primary, at the screen's top-left: ~wine-notice-unmoved{0, 1}
 # Repeated rows: how many may differ, but at least one comes, at its place.
 == agree: two paints against one
 -- layer
