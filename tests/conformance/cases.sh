@@ -15,11 +15,15 @@ noticeUp() {
 
 noticeGone() { ! windowShown "$NOTICE_CAPTION"; }
 
-# pressReturn: the pointer over the notice, so it has the focus, then Return.
-pressReturn() {
+# overBox: the pointer over the notice, so it has the focus.
+overBox() {
     local x y w h
     read -r x y w h <<<"$(windowGeometry "${WINDOW_OF[$SIDE]}")"
     xdotool mousemove $((x + w / 2)) $((y + h / 2))
+}
+
+pressReturn() {
+    overBox
     keys Return
 }
 
@@ -275,12 +279,23 @@ boxUp() {
     note "box 'Error' shown while MessageBoxA waits"
 }
 
+# typeIntoBox: a key the box does not take, typed while it is up: the box
+# stays, its call does not return, and the window is sent nothing.
+typeIntoBox() {
+    overBox
+    keys f
+    sleep 0.3
+    windowShown Error && [[ "$(lastRow)" =~ ^\ *\>\ MessageBoxA$ ]] || fail "$SIDE: the key f ended the box"
+}
+
 case_message_box() {
     both waitRow '^ *-- box without an owner'
     both boxUp
+    both typeIntoBox
     both pressReturn
     both waitRow '^ *-- box owned by'
     both boxUp
+    both typeIntoBox
     both pressReturn
 }
 
