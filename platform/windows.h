@@ -162,6 +162,7 @@ struct LOGPALETTE {
 #define WM_SYSKEYDOWN 0x0104
 #define WM_SYSKEYUP 0x0105
 #define WM_SYSCHAR 0x0106
+#define WM_SYSCOMMAND 0x0112
 #define WM_MOUSEMOVE 0x0200
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONUP 0x0202
@@ -176,6 +177,9 @@ struct LOGPALETTE {
 #define SIZE_RESTORED 0
 #define SIZE_MINIMIZED 1
 #define SIZE_MAXIMIZED 2
+
+// WM_SYSCOMMAND commands (the low four bits are the system's own)
+#define SC_CLOSE 0xF060
 
 // Mouse-message key state
 #define MK_LBUTTON 0x0001

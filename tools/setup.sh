@@ -23,12 +23,17 @@ windows_packages="cmake make g++ g++-mingw-w64-i686"
 install_packages="$run_packages imagemagick"
 package_packages="$install_packages $windows_packages dpkg-dev file"
 
-# Wine runs the 32-bit program; its OpenGL needs the 32-bit GL stack.
-wine_packages="wine wine64 wine32:i386 libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386"
+# Wine runs the 32-bit program; its OpenGL needs the 32-bit GL stack. Without
+# the 32-bit RandR and Xinerama libraries Wine sees no monitors and takes the
+# whole X screen for the primary one; without Xcursor it draws X's own
+# cursor in place of the standard arrow.
+wine_packages="wine wine64 wine32:i386 libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386
+  libxrandr2:i386 libxinerama1:i386 libxcursor1:i386"
 
 test_packages="$run_packages $windows_packages
   googletest libgtest-dev libbenchmark-dev libxdamage-dev libxtst-dev
   xvfb xfonts-base xdotool x11-utils openbox imagemagick mesa-utils
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   desktop-file-utils appstream lintian mandoc man-db dpkg-dev file zip"
 
 group=${1:-run}

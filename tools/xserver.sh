@@ -167,3 +167,77 @@ frameOf() {
     done
     echo "$window"
 }
+
+# startXorgMonitors WIDTHxHEIGHT+X+Y... : a real X server with one monitor
+# per geometry, the first of them the primary, on the dummy video driver
+# (Xvfb's RandR has one output of one mode, which Wine ignores). Each output
+# gets several modes, as Wine's RandR path skips outputs with one. XORG_PID
+# is the server, which becomes DISPLAY; it runs as root.
+startXorgMonitors() {
+    local dir=${SERVER_DIR:-$SCRATCH_DIR} geometry output n=0 width height x y right=0 bottom=0
+    for geometry in "$@"; do
+        IFS='x+' read -r width height x y <<<"$geometry"
+        right=$((right > x + width ? right : x + width))
+        bottom=$((bottom > y + height ? bottom : y + height))
+    done
+    cat >"$dir/xorg.conf" <<CONF
+Section "ServerFlags"
+    Option "AutoAddDevices" "false"
+    Option "AutoEnableDevices" "false"
+EndSection
+Section "Device"
+    Identifier "dummy"
+    Driver "dummy"
+    VideoRam 131072
+EndSection
+Section "Monitor"
+    Identifier "monitor"
+    HorizSync 5.0 - 1000.0
+    VertRefresh 5.0 - 200.0
+EndSection
+Section "Screen"
+    Identifier "screen"
+    Device "dummy"
+    Monitor "monitor"
+    DefaultDepth 24
+    SubSection "Display"
+        Depth 24
+        Virtual $right $bottom
+    EndSubSection
+EndSection
+CONF
+    : >"$dir/display"
+    Xorg -displayfd 3 -config "$dir/xorg.conf" -noreset -nolisten tcp -novtswitch -sharevts \
+        -logfile "$dir/xorg.log" 3>"$dir/display" >"$dir/xorg.out" 2>&1 &
+    XORG_PID=$!
+    local deadline=$(($(clockMicroseconds) + 20000000))
+    until grep -q '^[0-9]' "$dir/display"; do
+        processRunning "$XORG_PID" || fail "Xorg did not start: $(tail -n 3 "$dir/xorg.out")"
+        [ "$(clockMicroseconds)" -lt "$deadline" ] || fail "Xorg did not report a display"
+        sleep 0.05
+    done
+    DISPLAY=":$(head -n 1 "$dir/display")"
+    export DISPLAY
+    local arguments=()
+    for geometry in "$@"; do
+        IFS='x+' read -r width height x y <<<"$geometry"
+        output=DUMMY$n
+        # Modes of the first output's list, which every output may take.
+        xrandr --addmode "$output" "${width}x$height" 2>/dev/null
+        xrandr --addmode "$output" 1024x768 2>/dev/null
+        arguments+=(--output "$output" --mode "${width}x$height" --pos "${x}x$y")
+        [ "$n" -eq 0 ] && arguments+=(--primary)
+        n=$((n + 1))
+    done
+    xrandr --fb "${right}x$bottom" "${arguments[@]}" || fail "xrandr could not lay out the monitors $*"
+    # The pointer starts in the middle of the primary, as on a desktop just
+    # started (the server put it in the middle of its first screen).
+    IFS='x+' read -r width height x y <<<"$1"
+    xdotool mousemove $((x + width / 2)) $((y + height / 2))
+    log "Xorg $XORG_PID on $DISPLAY with monitors $*"
+}
+
+# primaryMonitor: "WIDTH HEIGHT X Y" of the primary monitor of DISPLAY.
+primaryMonitor() {
+    xrandr --listmonitors | awk '$2 ~ /^\+\*/ { split($3, g, /[x+\/]/); print g[1], g[3], g[5], g[6] }'
+}

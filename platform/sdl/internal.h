@@ -70,6 +70,9 @@ int ensureSdlWindow(WindowRecord* window);
 // Recreates an existing SDL window with the visual of a newly set format.
 int recreateSdlWindow(WindowRecord* window);
 
+// Where Win32's (0, 0) lies on the X screen: the primary monitor's top-left.
+void primaryOrigin(int* x, int* y);
+
 // ---- the queue (queue.cpp) ----
 void postMessage(WindowRecord* window, UINT message, WPARAM wParam, LPARAM lParam);
 void dropMessagesOf(WindowRecord* window);

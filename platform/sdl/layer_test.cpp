@@ -436,8 +436,9 @@ TEST_F(OnXvfb, SentMessagesArriveBeforeTheCallsReturn) {
 
     delivered.clear();
     EXPECT_EQ(DestroyWindow(window), TRUE);
-    ASSERT_EQ(delivered.size(), 1u);
-    EXPECT_EQ(delivered[0].message, (UINT)WM_DESTROY);
+    ASSERT_EQ(delivered.size(), 2u);
+    EXPECT_EQ(delivered[0].message, (UINT)WM_KILLFOCUS) << "the focused window loses the focus first";
+    EXPECT_EQ(delivered[1].message, (UINT)WM_DESTROY);
     EXPECT_EQ(DestroyWindow(window), FALSE);
     EXPECT_EQ(GetDC(window), nullptr);
 }

@@ -375,9 +375,14 @@ int runBox(const std::string& caption, const char* text, UINT type, HWND owner, 
     XSetWindowAttributes attributes = {};
     attributes.background_pixel = box.colours[faceColour];
     attributes.event_mask = ExposureMask | KeyPressMask | StructureNotifyMask;
-    // In the middle of the screen, as a box without an owner on screen is.
-    int x = (DisplayWidth(d, screen) - box.width) / 2;
-    int y = (DisplayHeight(d, screen) - box.height) / 2;
+    // In the middle of the primary monitor, as a box without an owner on
+    // screen is (SDL lists the primary first); the whole screen without one.
+    SDL_Rect primary = {0, 0, DisplayWidth(d, screen), DisplayHeight(d, screen)};
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_GetDisplayBounds(0, &primary) != 0) {
+        primary = SDL_Rect{0, 0, DisplayWidth(d, screen), DisplayHeight(d, screen)};
+    }
+    int x = primary.x + (primary.w - box.width) / 2;
+    int y = primary.y + (primary.h - box.height) / 2;
     box.window = XCreateWindow(d, RootWindow(d, screen), x, y, box.width, box.height, 0, CopyFromParent, InputOutput,
                                CopyFromParent, CWBackPixel | CWEventMask, &attributes);
     attributes.background_pixel = box.colours[buttonColour];

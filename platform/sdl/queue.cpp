@@ -417,6 +417,13 @@ void translateWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_MINIMIZED:
         if (window->minimized == 0) {
             window->minimized = 1;
+            // Minimizing takes the focus first, then tells the size; the
+            // window may be activated again while iconic (SetWindowPos),
+            // and X's later focus change says nothing new.
+            if (window->active != 0) {
+                window->active = 0;
+                sendLater(window, WM_KILLFOCUS, 0, 0);
+            }
             sendLater(window, WM_SIZE, SIZE_MINIMIZED, 0);
         }
         break;
@@ -427,6 +434,12 @@ void translateWindowEvent(const SDL_WindowEvent& event) {
         break;
     case SDL_WINDOWEVENT_RESTORED:
         if (window->minimized != 0 || window->maximized != 0) {
+            // The restore of an iconic window maps it again: that
+            // invalidates it, and the Expose of the map says nothing new,
+            // so the restore paints once, as on Win32.
+            if (window->minimized != 0) {
+                window->mapExposed = 1;
+            }
             window->minimized = 0;
             window->maximized = 0;
             window->invalid = 1;
@@ -447,7 +460,7 @@ void translateWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_FOCUS_LOST:
         focusChanged = 1;
         focusAsked = nullptr;
-        if (window->active != 0) {
+        if (window->active != 0 && window->minimized == 0) {
             window->active = 0;
             sendLater(window, WM_KILLFOCUS, 0, 0);
         }

@@ -283,6 +283,17 @@ HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name) {
     return nullptr;
 }
 
+void primaryOrigin(int* x, int* y) {
+    SDL_Rect bounds;
+    // SDL lists the primary monitor first.
+    if (SDL_GetDisplayBounds(0, &bounds) != 0) {
+        bounds.x = 0;
+        bounds.y = 0;
+    }
+    *x = bounds.x;
+    *y = bounds.y;
+}
+
 int WINAPI GetSystemMetrics(int index) {
     SDL_Rect bounds;
     if ((index != SM_CXSCREEN && index != SM_CYSCREEN) || SDL_GetDisplayBounds(0, &bounds) != 0) {
@@ -303,8 +314,13 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD st
     window->style = style;
     window->icon = windowClass->windowClass.hIcon;
     window->cursor = windowClass->windowClass.hCursor;
-    window->x = x;
-    window->y = y;
+    // Win32 places (0, 0) at the primary monitor's top-left; the record
+    // keeps the place on the X screen.
+    int originX = 0;
+    int originY = 0;
+    primaryOrigin(&originX, &originY);
+    window->x = x + originX;
+    window->y = y + originY;
     window->width = width;
     window->height = height;
     window->dc.window = window;
@@ -389,7 +405,7 @@ LRESULT WINAPI DispatchMessageA(const MSG* msg) {
     return sendMessage(findWindow(msg->hwnd), msg->message, msg->wParam, msg->lParam);
 }
 
-LRESULT WINAPI DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM) {
+LRESULT WINAPI DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     WindowRecord* window = findWindow(hwnd);
     if (window == nullptr) {
         return 0;
@@ -403,7 +419,16 @@ LRESULT WINAPI DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM) {
         window->invalid = 0;
         break;
     case WM_SYSKEYDOWN:
-        if (wParam == vkF4) {
+        // Alt+F4 asks for the close command, as the window menu would; the
+        // close itself comes when the loop takes it. F4 without Alt (the
+        // context bit) is no command.
+        if (wParam == vkF4 && (lParam & ((LPARAM)1 << 29)) != 0) {
+            postMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+        }
+        break;
+    case WM_SYSCOMMAND:
+        // The low four bits are the system's own.
+        if ((wParam & 0xFFF0) == SC_CLOSE) {
             sendMessage(window, WM_CLOSE, 0, 0);
         }
         break;
@@ -444,15 +469,26 @@ BOOL WINAPI SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, i
     if (window == nullptr) {
         return FALSE;
     }
-    // An iconic window keeps its size and its place in the stack until restored.
+    int activates = ((flags & SWP_NOZORDER) == 0 && insertAfter == HWND_TOP) || (flags & SWP_NOACTIVATE) == 0 ? 1 : 0;
+    // An iconic window keeps its size and its place in the stack until
+    // restored. The call still activates it, as on Win32, where an active
+    // window may be iconic: it is asked to realize its palette, and stays
+    // iconic (nothing is raised, and X's focus stays where it is).
     if (window->minimized != 0) {
+        if (activates != 0 && window->active == 0) {
+            window->active = 1;
+            sendMessage(window, WM_QUERYNEWPALETTE, 0, 0);
+        }
         return TRUE;
     }
-    if ((flags & SWP_NOMOVE) == 0 && (x != window->x || y != window->y)) {
-        window->x = x;
-        window->y = y;
+    int originX = 0;
+    int originY = 0;
+    primaryOrigin(&originX, &originY);
+    if ((flags & SWP_NOMOVE) == 0 && (x + originX != window->x || y + originY != window->y)) {
+        window->x = x + originX;
+        window->y = y + originY;
         if (window->sdlWindow != nullptr) {
-            SDL_SetWindowPosition(window->sdlWindow, x, y);
+            SDL_SetWindowPosition(window->sdlWindow, window->x, window->y);
         }
     }
     int sizeChanged = (flags & SWP_NOSIZE) == 0 && (width != window->width || height != window->height) ? 1 : 0;
@@ -468,7 +504,7 @@ BOOL WINAPI SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, i
             SDL_SetWindowSize(window->sdlWindow, std::max(1, width), std::max(1, height));
         }
     }
-    if (((flags & SWP_NOZORDER) == 0 && insertAfter == HWND_TOP) || (flags & SWP_NOACTIVATE) == 0) {
+    if (activates != 0) {
         activate(window);
     }
     // A size change made while this call's own WM_SIZE is being handled is
@@ -529,6 +565,12 @@ BOOL WINAPI DestroyWindow(HWND hwnd) {
     window->destroying = 1;
     if (capture == window) {
         ReleaseCapture();
+    }
+    // The window goes out of sight first, and the focus with it: Win32
+    // sends WM_KILLFOCUS to a focused window before WM_DESTROY.
+    if (window->active != 0) {
+        window->active = 0;
+        sendMessage(window, WM_KILLFOCUS, 0, 0);
     }
     sendMessage(window, WM_DESTROY, 0, 0);
     window->destroyed = 1;

@@ -15,11 +15,15 @@ noticeUp() {
 
 noticeGone() { ! windowShown "$NOTICE_CAPTION"; }
 
-# pressReturn: the pointer over the notice, so it has the focus, then Return.
-pressReturn() {
+# overBox: the pointer over the notice, so it has the focus.
+overBox() {
     local x y w h
     read -r x y w h <<<"$(windowGeometry "${WINDOW_OF[$SIDE]}")"
     xdotool mousemove $((x + w / 2)) $((y + h / 2))
+}
+
+pressReturn() {
+    overBox
     keys Return
 }
 
@@ -50,11 +54,13 @@ case_startup() {
 }
 
 # noteClientArea: the client area's place and size on the screen, which the
-# frame Wine takes off the outer size makes differ.
+# frame Wine takes off the outer size makes differ, with the origin of the
+# outermost X window that holds it (a window manager's frame, if any).
 noteClientArea() {
-    local x y w h
+    local x y w h fx fy fw fh
     read -r x y w h <<<"$(windowGeometry "${WINDOW_OF[$SIDE]}")"
-    note "client area at ~client-origin{$x,$y} ~client-size{${w}x$h}"
+    read -r fx fy fw fh <<<"$(windowGeometry "$(frameOf "${WINDOW_OF[$SIDE]}")")"
+    note "client area at ~client-origin{$x,$y frame $fx,$fy} ~client-size{${w}x$h}"
 }
 
 # endCase: F12 with the pointer over the window ends the program.
@@ -78,13 +84,37 @@ stableGeometry() {
     [ "$(windowGeometry "${WINDOW_OF[$SIDE]}")" = "$first" ]
 }
 
-# noteSettledSize WHAT [DIFFERENCE]: once the size stands, the size that
-# stayed, as a field of the known difference (client-size unless told).
-noteSettledSize() {
+declare -A HELD_OF=()
+
+# settledSize: once the size stands, the client size that stayed.
+settledSize() {
     local x y w h
     waitFor "$WAIT_SECONDS" "$SIDE: the window's size to settle" stableGeometry
     read -r x y w h <<<"$(windowGeometry "${WINDOW_OF[$SIDE]}")"
-    note "after $1: client area ~${2:-client-size}{${w}x$h}"
+    echo "${w}x$h"
+}
+
+# noteHeldSize: the size after the show, which the size handler holds.
+noteHeldSize() {
+    HELD_OF[$SIDE]=$(settledSize)
+    note "after the show: client area ~client-size{${HELD_OF[$SIDE]}}"
+}
+
+# noteKeptSize WHAT GIVEN: the size that stayed after a size GIVEN from
+# outside, with the held one: ours goes back to it, Wine's keeps GIVEN.
+noteKeptSize() {
+    note "after $1: client area ~wine-keeps-outside-size{$(settledSize) held ${HELD_OF[$SIDE]} given $2}"
+}
+
+# maximizedSize: the client size a maximize under the window manager gives:
+# its work area less the frame it draws around a maximized window.
+maximizedSize() {
+    local area extents
+    read -r _ _ area <<<"$(xprop -root -notype _NET_WORKAREA | tr -d ',' | awk '{ print $3, $4, $5 "x" $6 }')"
+    extents=$(xprop -id "${WINDOW_OF[$SIDE]}" -notype _NET_FRAME_EXTENTS | tr -d ',' | awk '{ print $3, $4, $5, $6 }')
+    awk -v area="$area" -v extents="$extents" 'BEGIN {
+        split(area, a, "x"); split(extents, e, " ")
+        print a[1] - e[1] - e[2] "x" a[2] - e[3] - e[4] }'
 }
 
 # expectLayerSize WxH: our layer's window has that client size.
@@ -109,25 +139,31 @@ maximizeByTitle() {
 case_size() {
     both waitRow '^-- shown'
     both findWindow
-    both noteSettledSize "the show"
+    both noteHeldSize
     if [ "$WM" = openbox ]; then
         both moveTo 100 100
         both phase 1
     fi
     both resizeFromOutside
-    [ "$WM" = openbox ] || both waitRow '^sent hwnd1 WM_SIZE SIZE_RESTORED ~client-size\{500x400\}'
+    [ "$WM" = openbox ] || both waitRow '^sent hwnd1 WM_SIZE SIZE_RESTORED 500x400$'
     # Wine's X11 window keeps a size given from outside, whatever the
     # program's SetWindowPos says; ours, as Win32, goes back to it.
-    both noteSettledSize "an outside resize" wine-keeps-outside-size
+    both noteKeptSize "an outside resize" 500x400
     expectLayerSize 864x864
     if [ "$WM" = openbox ]; then
         both moveTo 100 100
         both phase 2
         both maximizeByTitle
-        both noteSettledSize "a maximize" wine-keeps-outside-size
+        both noteMaximized
         expectLayerSize 864x864
     fi
     both endCase
+}
+
+# noteMaximized: once the maximize has settled, the size it gave.
+noteMaximized() {
+    settledSize >/dev/null
+    noteKeptSize "a maximize" "$(maximizedSize)"
 }
 
 # phase N: F11 starts phase N, which the log confirms.
@@ -234,3 +270,117 @@ case_close() {
 
 # The pixel-format case needs no input: it ends by itself.
 case_pixel_format() { :; }
+
+# case_message_box: each box is up, captioned "Error", while its call has
+# not returned; Return dismisses it.
+boxUp() {
+    findWindow Error
+    [[ "$(lastRow)" =~ ^\ *\>\ MessageBoxA$ ]] || fail "$SIDE: MessageBoxA returned before the box was dismissed"
+    note "box 'Error' shown while MessageBoxA waits"
+}
+
+# typeIntoBox: a key the box does not take, typed while it is up: the box
+# stays, its call does not return, and the window is sent nothing.
+typeIntoBox() {
+    overBox
+    keys f
+    sleep 0.3
+    windowShown Error && [[ "$(lastRow)" =~ ^\ *\>\ MessageBoxA$ ]] || fail "$SIDE: the key f ended the box"
+}
+
+case_message_box() {
+    both waitRow '^ *-- box without an owner'
+    both boxUp
+    both typeIntoBox
+    both pressReturn
+    both waitRow '^ *-- box owned by'
+    both boxUp
+    both typeIntoBox
+    both pressReturn
+}
+
+# The context case ends by itself after its first frame; so does the case of
+# the unregistered class and the palette's.
+case_gl_context() { :; }
+case_unregistered() { :; }
+case_palette() { :; }
+
+# windowMapped: the side's window is viewable.
+windowMapped() { xwininfo -id "${WINDOW_OF[$SIDE]}" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+windowIconic() { ! windowMapped; }
+
+minimizeWindow() { xdotool windowminimize "${WINDOW_OF[$SIDE]}"; }
+restoreWindow() { xdotool windowactivate "${WINDOW_OF[$SIDE]}"; }
+
+# case_minimize: minimized from outside in phase 1, then restored, each
+# left to settle.
+case_minimize() {
+    both waitRow '^-- shown'
+    both findWindow
+    both moveTo 100 100
+    both phase 1
+    both minimizeWindow
+    both waitRow 'WM_SIZE SIZE_MINIMIZED'
+    both waitFor "$WAIT_SECONDS" "$SIDE: the window to be iconic" windowIconic
+    sleep 1
+    both restoreWindow
+    both waitFor "$WAIT_SECONDS" "$SIDE: the window to be shown again" windowMapped
+    both waitRow 'WM_SIZE SIZE_RESTORED' 2
+    sleep 1
+    both moveTo 100 100
+    both endCase
+}
+
+case_alt_f4() {
+    both waitRow '^-- shown'
+    both findWindow
+    both moveTo 100 100
+    both phase 1
+    both keys F4
+    both phase 2
+    both phase 3
+    both keys alt+F4
+}
+
+# centredOn X Y WIDTH HEIGHT PX PY PWIDTH PHEIGHT: 1 when the first area's
+# centre lies within 32 pixels of the second's (the two systems' boxes and
+# frames differ in size), else 0.
+centredOn() {
+    local dx=$(($1 + $3 / 2 - $5 - $7 / 2)) dy=$(($2 + $4 / 2 - $6 - $8 / 2))
+    echo $((dx * dx <= 1024 && dy * dy <= 1024 ? 1 : 0))
+}
+
+# noteNotice: whether the notice is centred on the primary monitor, and
+# whether it is centred on an area of the primary's size at the screen's
+# top-left instead: where Wine's X11 driver puts a box that Win32 centres on
+# the primary, without moving it by the primary's place on the screen.
+noteNotice() {
+    local x y w h pw ph px py
+    read -r pw ph px py <<<"$(primaryMonitor)"
+    read -r x y w h <<<"$(windowGeometry "${WINDOW_OF[$SIDE]}")"
+    note "the notice centred on the primary, at the screen's top-left:" \
+        "~wine-notice-unmoved{$(centredOn "$x" "$y" "$w" "$h" "$px" "$py" "$pw" "$ph")," \
+        "$(centredOn "$x" "$y" "$w" "$h" 0 0 "$pw" "$ph")}"
+}
+
+# noteClientOnPrimary: the client area's origin and its frame's, from the
+# primary's top-left, as the client-origin mark compares them.
+noteClientOnPrimary() {
+    local x y w h fx fy fw fh pw ph px py
+    read -r pw ph px py <<<"$(primaryMonitor)"
+    read -r x y w h <<<"$(windowGeometry "${WINDOW_OF[$SIDE]}")"
+    read -r fx fy fw fh <<<"$(windowGeometry "$(frameOf "${WINDOW_OF[$SIDE]}")")"
+    note "client area from the primary's top-left at ~client-origin{$((x - px)),$((y - py)) frame $((fx - px)),$((fy - py))}" \
+        "~client-size{${w}x$h}"
+}
+
+case_monitors() {
+    both waitRow '^-- notice for Return'
+    both noticeUp
+    both noteNotice
+    both pressReturn
+    both waitRow '^-- shown'
+    both findWindow
+    both noteClientOnPrimary
+    both endCase
+}

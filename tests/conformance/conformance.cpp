@@ -31,17 +31,20 @@ struct MessageInfo {
     UINT message;
     const char* name;
     int logged;
-    int optional;
+    int repeated;
     const char* difference;
 };
 MessageInfo messages[] = {
     {0x0001, "WM_CREATE", 1, 0, nullptr},        {0x0002, "WM_DESTROY", 1, 0, nullptr},     {0x0005, "WM_SIZE", 1, 0, nullptr},
+    {0x0007, "WM_SETFOCUS", 1, 0, nullptr},      {0x0008, "WM_KILLFOCUS", 1, 0, nullptr},
     {0x000F, "WM_PAINT", 1, 0, nullptr},         {0x0010, "WM_CLOSE", 1, 0, nullptr},       {0x0012, "WM_QUIT", 1, 0, nullptr},
     {0x0100, "WM_KEYDOWN", 1, 0, nullptr},       {0x0101, "WM_KEYUP", 1, 0, nullptr},       {0x0102, "WM_CHAR", 1, 0, nullptr},
     {0x0104, "WM_SYSKEYDOWN", 1, 0, nullptr},    {0x0105, "WM_SYSKEYUP", 1, 0, nullptr},    {0x0106, "WM_SYSCHAR", 1, 0, nullptr},
     {0x0200, "WM_MOUSEMOVE", 1, 0, nullptr},     {0x0201, "WM_LBUTTONDOWN", 1, 0, nullptr}, {0x0202, "WM_LBUTTONUP", 1, 0, nullptr},
     {0x0204, "WM_RBUTTONDOWN", 1, 0, nullptr},   {0x0205, "WM_RBUTTONUP", 1, 0, nullptr},   {0x030F, "WM_QUERYNEWPALETTE", 1, 0, nullptr},
     {0x0311, "WM_PALETTECHANGED", 1, 0, nullptr},
+    // Default processing's own commands: logged only by the cases that ask.
+    {0x0112, "WM_SYSCOMMAND", 0, 0, nullptr},
 };
 
 MessageInfo* findMessage(UINT message) {
@@ -57,10 +60,11 @@ void writeRow(const char* mark, const char* format, va_list arguments) {
     if (logFile == nullptr) {
         return;
     }
-    if (mark != nullptr) {
-        std::fputs(mark, logFile);
-    } else if (difference != nullptr) {
+    // A block of a known difference holds every row logged inside it.
+    if (difference != nullptr) {
         std::fprintf(logFile, "~%s ", difference);
+    } else if (mark != nullptr) {
+        std::fputs(mark, logFile);
     }
     for (int i = 0; i < depth; ++i) {
         std::fputs("  ", logFile);
@@ -177,10 +181,10 @@ void logRow(const char* format, ...) {
     va_end(arguments);
 }
 
-void logOptional(const char* format, ...) {
+void logRepeated(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    writeRow("? ", format, arguments);
+    writeRow("+ ", format, arguments);
     va_end(arguments);
 }
 
@@ -244,9 +248,9 @@ void differingMessage(UINT message, const char* name) {
     }
 }
 
-void optionalMessage(UINT message, int on) {
+void repeatedMessage(UINT message, int on) {
     if (MessageInfo* info = findMessage(message)) {
-        info->optional = on;
+        info->repeated = on;
     }
 }
 
@@ -260,8 +264,10 @@ const char* describeMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         static const char* const types[] = {"SIZE_RESTORED", "SIZE_MINIMIZED", "SIZE_MAXIMIZED"};
         char size[32];
         std::snprintf(size, sizeof size, "%dx%d", (int)LOWORD(lParam), (int)HIWORD(lParam));
+        // An iconic window's client area is empty on every system.
+        int marked = clientSizeDifference != nullptr && wParam != SIZE_MINIMIZED ? 1 : 0;
         std::snprintf(text, sizeof text, "%s %s %s", name, wParam < 3 ? types[wParam] : "SIZE_?",
-                      clientSizeDifference != nullptr ? differingField(clientSizeDifference, size) : size);
+                      marked != 0 ? differingField(clientSizeDifference, size) : size);
         break;
     }
     case WM_KEYDOWN:
@@ -286,6 +292,14 @@ const char* describeMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_QUIT:
         std::snprintf(text, sizeof text, "%s code=%d", name, (int)wParam);
+        break;
+    case WM_SYSCOMMAND:
+        // The low four bits are the system's own.
+        if ((wParam & 0xFFF0) == SC_CLOSE) {
+            std::snprintf(text, sizeof text, "%s SC_CLOSE", name);
+        } else {
+            std::snprintf(text, sizeof text, "%s 0x%04X", name, (unsigned)(wParam & 0xFFF0));
+        }
         break;
     case WM_PALETTECHANGED:
         std::snprintf(text, sizeof text, "%s from=%s", name, handleName("hwnd", (const void*)wParam));
@@ -343,8 +357,8 @@ LRESULT CALLBACK conformanceProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         if (info->difference != nullptr) {
             difference = info->difference;
         }
-        if (info->optional != 0) {
-            logOptional("%s %s %s", posted != 0 ? "posted" : "sent", window, row);
+        if (info->repeated != 0) {
+            logRepeated("%s %s %s", posted != 0 ? "posted" : "sent", window, row);
         } else {
             logRow("%s %s %s", posted != 0 ? "posted" : "sent", window, row);
         }
@@ -392,6 +406,19 @@ LRESULT paintNothing(HWND hwnd) {
     BeginPaint(hwnd, &paint);
     EndPaint(hwnd, &paint);
     return 0;
+}
+
+BOOL setViewerPixelFormat(HDC dc) {
+    PIXELFORMATDESCRIPTOR request = {};
+    request.nSize = sizeof request;
+    request.nVersion = 1;
+    request.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    request.iPixelType = PFD_TYPE_RGBA;
+    request.cColorBits = 8;
+    request.cDepthBits = 16;
+    request.iLayerType = PFD_MAIN_PLANE;
+    int format = ChoosePixelFormat(dc, &request);
+    return format != 0 ? SetPixelFormat(dc, format, &request) : FALSE;
 }
 
 int runMessageLoop(void) {

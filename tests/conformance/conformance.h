@@ -4,10 +4,11 @@
 //
 // Rows are plain text with every handle replaced by a stable name (hwnd1,
 // hdc1...). A row can carry one of two marks, which the comparison honours:
-//   "? row"        optional: it may be missing from either log;
+//   "+ row"        repeated: the row comes once or more at its place, how
+//                  many times may differ;
 //   "~name row"    a known difference: the rows of one such block may differ
-//                  between the two logs, and the block is reported as a
-//                  known difference (docs/conformance.md says why, by name).
+//                  between the two logs as far as the comparison's rule of
+//                  that name allows (docs/conformance.md says why, by name).
 // Messages reach the log through conformanceProc, each as "sent" (delivered
 // by a call, synchronously) or "posted" (taken from the queue and
 // dispatched), indented under the call or message that delivered it.
@@ -23,16 +24,19 @@ const WPARAM vkF12 = 0x7B;
 // so the runner can wait for a row while the program still runs.
 void openLog(void);
 void logRow(const char* format, ...);
-void logOptional(const char* format, ...);
+void logRepeated(const char* format, ...);
 // Rows between these two carry the mark of the named known difference.
 void beginDifference(const char* name);
 void endDifference(void);
 
-// "~NAME{VALUE}", a field of a row known to differ: the comparison ignores
-// VALUE and reports it under NAME. Up to eight results live at a time.
+// "~NAME{VALUE}", a field of a row known to differ: the comparison holds
+// the two values to NAME's rule and reports them. Up to eight results live
+// at a time.
 const char* differingField(const char* name, const char* value);
 // While not null, the client sizes WM_SIZE reports are logged as fields of
-// this known difference ("client-size" unless changed).
+// this known difference ("client-size" unless changed): the sizes that come
+// from the window's own outer size, which the frame makes differ. A size
+// given from outside is the same on both and is logged plain.
 extern const char* clientSizeDifference;
 
 // "> name" and, at its end, "< name = result": what is logged between them
@@ -54,8 +58,8 @@ void logMessage(UINT message, int on);
 // Messages of this kind are logged in a block of the named known
 // difference (null: as plain rows again).
 void differingMessage(UINT message, const char* difference);
-// Messages of this kind are logged as optional rows.
-void optionalMessage(UINT message, int on);
+// Messages of this kind are logged as repeated rows ("+ ").
+void repeatedMessage(UINT message, int on);
 // The row of a message, decoded: "WM_SIZE SIZE_RESTORED 856x837".
 const char* describeMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -85,6 +89,10 @@ void showCaseWindow(HWND hwnd, int showCommand);
 // WM_PAINT for a case that draws nothing: BeginPaint and EndPaint validate
 // the window, so no further WM_PAINT comes; returns 0, the handled result.
 LRESULT paintNothing(HWND hwnd);
+// The viewer's pixel format on DC: its 40-byte request, ChoosePixelFormat
+// and SetPixelFormat; returns SetPixelFormat's result (FALSE when no
+// format was chosen).
+BOOL setViewerPixelFormat(HDC dc);
 // The viewer's loop without its idle callback: GetMessageA, TranslateMessage,
 // DispatchMessageA until GetMessageA returns anything but 1, which is logged
 // with the quit's code; returns that code.

@@ -4,8 +4,8 @@
 # Runs one conformance program twice at the same time: LAYER_PROGRAM, built
 # on our SDL layer, and WINDOWS_PROGRAM, the same source built with
 # mingw-w64, under Wine. Each runs on its own Xvfb of the same SCREEN
-# (WIDTHxHEIGHTxDEPTH, 1920x1080x24 unless told), with openbox on both when
-# asked. The case's input, below, goes to both through XTEST with the
+# (WIDTHxHEIGHTxDEPTH, 1920x1080x24 unless told, or "monitors": an Xorg of
+# two monitors, as MONITORS lays them out), with openbox on both when asked. The case's input, below, goes to both through XTEST with the
 # pointer over the window, and the two logs are then compared row by row
 # (compare.awk). WINE_PREFIX_DIR names the Wine prefix to use.
 set -u
@@ -14,6 +14,8 @@ LAYER_PROGRAM=$2
 WINDOWS_PROGRAM=$3
 SCREEN=${4:-1920x1080x24}
 WM=${5:-}
+# The primary first: a 1080-high monitor below another one.
+MONITORS=${MONITORS:-1920x1080+0+1080 1920x1080+0+0}
 HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$HERE/../..
 SCRATCH_DIR=$(mktemp -d -t conformance.XXXXXX)
@@ -25,7 +27,7 @@ WAIT_SECONDS=${WAIT_SECONDS:-30}
 SIDES="layer wine"
 TITLE=conformance
 
-declare -A XVFB_PID_OF=() DISPLAY_OF=() PROGRAM_PID_OF=() OPENBOX_PID_OF=() STATUS_OF=()
+declare -A SERVER_PID_OF=() DISPLAY_OF=() PROGRAM_PID_OF=() OPENBOX_PID_OF=() STATUS_OF=()
 declare -A WINDOW_OF=() ORIGIN_X_OF=() ORIGIN_Y_OF=()
 SIDE="" LOG="" NOTES=""
 
@@ -45,7 +47,7 @@ cleanup() {
     [ -n "${WINEPREFIX:-}" ] && stopWineServer
     for side in $SIDES; do
         stopProcess "${OPENBOX_PID_OF[$side]:-}"
-        stopProcess "${XVFB_PID_OF[$side]:-}"
+        stopProcess "${SERVER_PID_OF[$side]:-}"
     done
     kill "$WATCHDOG_PID" 2>/dev/null
     rm -rf "$SCRATCH_DIR"
@@ -82,9 +84,14 @@ startServer() {
     SERVER_DIR=$SCRATCH_DIR/$SIDE
     mkdir -p "$SERVER_DIR"
     : >"$SERVER_DIR/notes"
-    IFS=x read -r width height depth <<<"$SCREEN"
-    startXvfb "$width" "$height" "${depth:-24}"
-    XVFB_PID_OF[$SIDE]=$XVFB_PID
+    if [ "$SCREEN" = monitors ]; then
+        startXorgMonitors $MONITORS
+        SERVER_PID_OF[$SIDE]=$XORG_PID
+    else
+        IFS=x read -r width height depth <<<"$SCREEN"
+        startXvfb "$width" "$height" "${depth:-24}"
+        SERVER_PID_OF[$SIDE]=$XVFB_PID
+    fi
     DISPLAY_OF[$SIDE]=$DISPLAY
     log "$SIDE: on $DISPLAY"
     onSide "$SIDE"

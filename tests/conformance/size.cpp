@@ -10,9 +10,13 @@ const int side = 864;
 
 LRESULT sizeHandler(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_SIZE) {
+        // What the handler's own call brings has the window's own size.
+        const char* outer = clientSizeDifference;
+        clientSizeDifference = "client-size";
         beginCall("SetWindowPos SWP_NOMOVE 864x864");
         BOOL done = SetWindowPos(hwnd, HWND_TOP, 80, 80, side, side, SWP_NOMOVE);
         endCall("SetWindowPos = %d", done);
+        clientSizeDifference = outer;
         return 0;
     }
     if (message == WM_PAINT) {
@@ -47,6 +51,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     logRow("-- shown");
     // How many paints a resize from outside brings depends on how many
     // Expose events the X server sends and when: one or more, either way.
-    optionalMessage(WM_PAINT, 1);
+    repeatedMessage(WM_PAINT, 1);
+    // From here on a size that is not the handler's own comes from outside,
+    // the same on both systems.
+    clientSizeDifference = nullptr;
     return runMessageLoop();
 }

@@ -633,6 +633,17 @@ LRESULT WINAPI DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case WM_CLOSE:
         destroy(hwnd);
         break;
+    case WM_SYSKEYDOWN:
+        // Alt+F4 (the context bit says Alt is held) asks for the close command.
+        if (wParam == 0x73 && (lParam & ((LPARAM)1 << 29)) != 0) {
+            recordingPostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        }
+        break;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_CLOSE) {
+            sendMessage(hwnd, WM_CLOSE, 0, 0);
+        }
+        break;
     case WM_PAINT: {
         // Default painting validates, or the paint would come back forever.
         WindowRecord* window = liveWindow(hwnd);

@@ -68,7 +68,9 @@
 // Sent messages reach the window procedure directly and are not recorded as
 // calls; DispatchMessageA is recorded for every dispatched message.
 // DefWindowProcA's own work is not recorded either: on WM_CLOSE it destroys the
-// window (sending WM_DESTROY) without a recorded DestroyWindow, and on WM_PAINT
+// window (sending WM_DESTROY) without a recorded DestroyWindow; on
+// WM_SYSKEYDOWN VK_F4 with the Alt context bit it posts WM_SYSCOMMAND
+// SC_CLOSE, on which it sends WM_CLOSE; and on WM_PAINT
 // it validates the window, as default painting does, so an unhandled paint
 // does not come back forever.
 struct RecordedCall {

@@ -329,6 +329,30 @@ TEST_F(RecordingLayer, CloseDestroysThroughDefaultProcessingAndDestroySendsDestr
     EXPECT_EQ(received.size(), 2u);
 }
 
+// Default processing of a system key: Alt+F4 posts the close command, which
+// closes the window when the loop dispatches it; F4 with no Alt context bit
+// is no command.
+TEST_F(RecordingLayer, AltF4PostsTheCloseCommandAndF4AloneClosesNothing) {
+    const WPARAM vkF4 = 0x73;
+    const LPARAM withAlt = 0x203E0001;
+    const LPARAM withoutAlt = 0x003E0001;
+    HWND hwnd = createWindow();
+    received.clear();
+
+    DefWindowProcA(hwnd, WM_SYSKEYDOWN, vkF4, withoutAlt);
+    MSG msg;
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
+
+    DefWindowProcA(hwnd, WM_SYSKEYDOWN, vkF4, withAlt);
+    EXPECT_TRUE(received.empty());
+    ASSERT_EQ(GetMessageA(&msg, nullptr, 0, 0), 1);
+    EXPECT_EQ(msg.message, (UINT)WM_SYSCOMMAND);
+    EXPECT_EQ(msg.wParam, (WPARAM)SC_CLOSE);
+    DispatchMessageA(&msg);
+    EXPECT_EQ(receivedMessages(), (std::vector<UINT>{WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY}));
+    EXPECT_FALSE(recordingWindowAlive(hwnd));
+}
+
 TEST_F(RecordingLayer, DeadAndStaleWindowsReceiveNothing) {
     HWND kept = createWindow();
     recordingReset();  // kept now names nothing
