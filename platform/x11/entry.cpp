@@ -1,11 +1,12 @@
-// Process start-up: SDL's video subsystem, then WinMain, whose result is the
-// exit status. The command line has no effect. Nothing else lives in this
+// Process start-up: the connection to the display, then WinMain, whose
+// result is the exit status. The command line has no effect. Nothing else lives in this
 // file, so a test program with its own main never links it.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
-#include "platform/sdl/internal.h"
+#include "platform/core/backend.h"
 
 namespace {
 
@@ -26,18 +27,13 @@ const char* programName(const char* path) {
 }  // namespace
 
 int main(int, char** argv) {
-    if (startSdlVideo() == 0) {
-        const char* name = std::getenv("DISPLAY");
-        if (name == nullptr || *name == '\0') {
-            std::fprintf(stderr, "%s: cannot open the display: DISPLAY is not set (%s)\n", programName(argv[0]),
-                         SDL_GetError());
-        } else {
-            std::fprintf(stderr, "%s: cannot open the display %s: %s\n", programName(argv[0]), name, SDL_GetError());
-        }
+    std::string why;
+    if (backendStart(&why) == 0) {
+        std::fprintf(stderr, "%s: %s\n", programName(argv[0]), why.c_str());
         return 1;
     }
     static char commandLine[] = "";
     int status = WinMain(reinterpret_cast<HINSTANCE>(&instance), nullptr, commandLine, SW_SHOWDEFAULT);
-    SDL_Quit();
+    backendStop();
     return status;
 }
