@@ -105,8 +105,7 @@ void coreMouseEvent(WindowRecord* window, UINT message, WPARAM flags, int x, int
 void coreKeyEvent(WindowRecord* window, const KeyEvent& key);
 // Text that came without a key of its own (an input method's composition).
 void coreCharacters(WindowRecord* window, const std::vector<WPARAM>& characters);
-// The window became viewable: its image is to be painted, and the exposure
-// that follows says nothing new.
+// The window became viewable; the exposure that follows may say nothing new.
 void coreMapped(WindowRecord* window);
 void coreExposed(WindowRecord* window);
 void coreMoved(WindowRecord* window, int x, int y);
@@ -118,3 +117,5 @@ void coreFocusChanged(WindowRecord* window, int focused);
 void coreCloseRequested(WindowRecord* window);
 // SIGINT or SIGTERM: the program's window is closed as its close box would.
 void coreQuitSignal(void);
+// Input waits in the queue already: reading more can wait a little.
+int coreInputWaiting(void);

@@ -355,8 +355,11 @@ void coreCharacters(WindowRecord* window, const std::vector<WPARAM>& characters)
 }
 
 void coreMapped(WindowRecord* window) {
-    window->invalid = 1;
-    window->mapExposed = 1;
+    // The map of a show or a restore, whose paint is due already: its
+    // exposure says nothing new. Any other map's exposure is news.
+    if (window->minimized != 0 || window->invalid != 0) {
+        window->mapExposed = 1;
+    }
 }
 
 void coreExposed(WindowRecord* window) {
@@ -384,6 +387,11 @@ void coreResized(WindowRecord* window, int width, int height) {
 
 void coreMinimized(WindowRecord* window, int minimized) {
     if (minimized != 0 && window->minimized == 0) {
+        // Minimizing deactivates, as on Win32, before the size message.
+        if (window->active != 0) {
+            window->active = 0;
+            sendLater(window, WM_KILLFOCUS, 0, 0);
+        }
         window->minimized = 1;
         sendLater(window, WM_SIZE, SIZE_MINIMIZED, 0);
     } else if (minimized == 0 && window->minimized != 0) {
@@ -427,6 +435,8 @@ void coreQuitSignal(void) {
         closeRequested = 1;
     }
 }
+
+int coreInputWaiting(void) { return input.empty() ? 0 : 1; }
 
 // ---- the rest of the core ----
 

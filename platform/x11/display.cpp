@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 
+#include "platform/core/pacing.h"
 #include "platform/x11/x11.h"
 
 namespace {
@@ -27,6 +28,11 @@ volatile sig_atomic_t quitSignalled = 0;
 std::map<std::string, Atom>& atoms = *new std::map<std::string, Atom>;
 
 MonitorArea monitor = {0, 0, 0, 0};
+double lastRead = 0.0;  // when the connection was last read, in steady seconds
+
+// While input waits in our queue, the connection is read at most this often:
+// a flood is then read in large pieces, not a few events at each message.
+const double readInterval = 0.001;
 double refreshRate = 0.0;
 
 // Xlib calls this for every error of the connection; returning goes on. A
@@ -253,7 +259,14 @@ void backendPump(void) {
     if (display == nullptr) {
         return;
     }
-    while (XEventsQueued(display, QueuedAfterReading) > 0) {
+    int mode = QueuedAfterReading;
+    double now = steadySeconds();
+    if (coreInputWaiting() != 0 && now - lastRead < readInterval) {
+        mode = QueuedAlready;
+    } else {
+        lastRead = now;
+    }
+    while (XEventsQueued(display, mode) > 0) {
         XEvent event;
         XNextEvent(display, &event);
         dispatchEvent(event);
