@@ -31,7 +31,7 @@ struct TakenKey {
 
 std::deque<QueuedMessage> posted;
 std::deque<QueuedMessage> input;
-unsigned nextSerial = 1;
+unsigned nextSerial = 1;  // in queue order; the characters put before everything have 0
 TakenKey takenKey = {};
 int quitPosted = 0;
 int quitCode = 0;
@@ -262,6 +262,16 @@ void pump(void) {
     keepCaptureGrab();
 }
 
+// The input message was queued after everything still waiting.
+int lastOfAll(const QueuedMessage& entry) {
+    for (const QueuedMessage& other : posted) {
+        if (other.serial > entry.serial) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
 void dropFrom(std::deque<QueuedMessage>& queue, HWND hwnd) {
     queue.erase(std::remove_if(queue.begin(), queue.end(),
                                [hwnd](const QueuedMessage& entry) { return entry.msg.hwnd == hwnd; }),
@@ -289,7 +299,7 @@ void coreMouseEvent(WindowRecord* window, UINT message, WPARAM flags, int x, int
     lastMouseScreen.x = screenX;
     lastMouseScreen.y = screenY;
     int outside = x < 0 || y < 0 || x >= target->width || y >= target->height ? 1 : 0;
-    if (message == WM_MOUSEMOVE && !input.empty() && input.back().serial == nextSerial - 1) {
+    if (message == WM_MOUSEMOVE && !input.empty() && lastOfAll(input.back()) != 0) {
         QueuedMessage& last = input.back();
         // A motion that may not reach the window never swallows one that does.
         if (last.msg.message == WM_MOUSEMOVE && last.msg.hwnd == handleOf(target) &&
@@ -528,7 +538,7 @@ BOOL WINAPI TranslateMessage(const MSG* msg) {
         entry.msg.message = message;
         entry.msg.wParam = *character;
         entry.outside = 0;
-        entry.serial = nextSerial++;
+        entry.serial = 0;
         posted.push_front(entry);
     }
     return TRUE;

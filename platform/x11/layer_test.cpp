@@ -688,6 +688,22 @@ TEST_F(OnXvfb, MotionMergesUntilAButtonAndNoMotionRepeatsTheLastOne) {
                                       {WM_MOUSEMOVE, 0, MAKELPARAM(71, 70)}});
 }
 
+TEST_F(OnXvfb, AMessagePostedAfterAMotionEndsItsMerge) {
+    HWND hwnd = openPointerWindow();
+    const UINT custom = 0x0400;
+    send(MotionNotify, 10, 10, 0);
+    ASSERT_TRUE(messageWaits(hwnd, WM_MOUSEMOVE));
+    postMessage(pointerWindow, custom, 0, 0);
+    send(MotionNotify, 20, 20, 0);
+    send(MotionNotify, 30, 30, 0);
+    // Both read while the first motion still waits.
+    usleep(20000);
+    MSG msg;
+    PeekMessageA(&msg, hwnd, custom, custom, PM_NOREMOVE);
+    expectMessages(mouseMessages(2), {{WM_MOUSEMOVE, 0, MAKELPARAM(10, 10)}, {WM_MOUSEMOVE, 0, MAKELPARAM(30, 30)}});
+    EXPECT_EQ(messagesOf(custom).size(), 1u);
+}
+
 // Whether another client can grab the pointer (it cannot while we hold it).
 bool pointerGrabbable(Display* display) {
     int status = XGrabPointer(display, DefaultRootWindow(display), False, ButtonPressMask, GrabModeAsync,
