@@ -47,6 +47,7 @@ struct WindowRecord {
     int invalid;        // the image needs painting
     int mapExposed;     // mapped: the next exposure is the map's own and says nothing new
     int active;         // activated: WM_QUERYNEWPALETTE has been sent
+    int focused;        // WM_SETFOCUS has been sent, and no WM_KILLFOCUS since
     int destroying;
     int destroyed;
     int pixelFormat;  // 1-based; 0 while none is set

@@ -398,8 +398,9 @@ void coreResized(WindowRecord* window, int width, int height) {
 void coreMinimized(WindowRecord* window, int minimized) {
     if (minimized != 0 && window->minimized == 0) {
         // Minimizing deactivates, as on Win32, before the size message.
-        if (window->active != 0) {
-            window->active = 0;
+        window->active = 0;
+        if (window->focused != 0) {
+            window->focused = 0;
             sendLater(window, WM_KILLFOCUS, 0, 0);
         }
         window->minimized = 1;
@@ -426,13 +427,24 @@ void coreMaximized(WindowRecord* window, int maximized) {
 void coreFocusChanged(WindowRecord* window, int focused) {
     // Activated from outside (ShowWindow and SetWindowPos send it for the
     // activations they make).
-    if (focused != 0 && window->active == 0) {
-        window->active = 1;
-        sendLater(window, WM_QUERYNEWPALETTE, 0, 0);
-        sendLater(window, WM_SETFOCUS, 0, 0);
-    } else if (focused == 0 && window->active != 0) {
-        window->active = 0;
-        sendLater(window, WM_KILLFOCUS, 0, 0);
+    if (focused != 0) {
+        if (window->active == 0) {
+            window->active = 1;
+            sendLater(window, WM_QUERYNEWPALETTE, 0, 0);
+        }
+        if (window->focused == 0) {
+            window->focused = 1;
+            sendLater(window, WM_SETFOCUS, 0, 0);
+        }
+    } else if (window->active != 0 || window->focused != 0) {
+        // An icon stays the active window while the focus is elsewhere.
+        if (window->minimized == 0) {
+            window->active = 0;
+        }
+        if (window->focused != 0) {
+            window->focused = 0;
+            sendLater(window, WM_KILLFOCUS, 0, 0);
+        }
     }
 }
 

@@ -62,7 +62,8 @@ void destroyNativeWindow(WindowRecord* window) {
 // A window that becomes active is asked to realize its palette and told of
 // the focus at once, as on Win32, where WM_QUERYNEWPALETTE and WM_SETFOCUS
 // come within the call that activates. An iconic window is activated
-// without being raised: it stays an icon.
+// without being raised, and gets no keyboard focus: it stays an icon, and
+// the focus comes when it is restored.
 void activate(WindowRecord* window) {
     if (window->native == nullptr || window->visible == 0) {
         return;
@@ -73,6 +74,9 @@ void activate(WindowRecord* window) {
     if (window->active == 0) {
         window->active = 1;
         sendMessage(window, WM_QUERYNEWPALETTE, 0, 0);
+    }
+    if (window->minimized == 0 && window->focused == 0) {
+        window->focused = 1;
         sendMessage(window, WM_SETFOCUS, 0, 0);
     }
 }
