@@ -1,22 +1,24 @@
 #!/bin/bash
-# 7. How fast the viewer drains a flood of input: COUNT (20,000) left-button
-# clicks at one point of the stopped viewer, and in another start COUNT
-# presses of 'p', each flood sent through XTEST as fast as the server takes
-# it, followed by Escape. The drain rate is the flood's events (a press and
-# a release each) over the time from its first event to the viewer's exit;
-# the tail is the time from the flood's last event to the exit.
+# 7. How fast the viewer drains a flood of input: 20,000 left-button clicks
+# at one point of the stopped viewer, and in another start 35,000 presses of
+# 'p', each flood sent through XTEST as fast as the server takes it,
+# followed by Escape. The drain rate is the flood's events (a press and a
+# release each) over the time from its first event to the viewer's exit;
+# the tail, the time from the flood's last event to the exit, is how late
+# the key sent after the flood takes effect.
 #
 #   input_drain.sh VIEWER INPUT_FLOOD
 #
-# BENCH_RUNS (5) runs of each flood, BENCH_FLOOD_COUNT (20000) clicks or keys
-# in each; prints every run, then the medians; with BENCH_RESULTS set,
-# appends the summary lines to that file as well.
+# BENCH_RUNS (5) runs of each flood, BENCH_FLOOD_COUNT (20000) clicks and
+# BENCH_KEY_COUNT (35000) keys in each; prints every run, then the medians;
+# with BENCH_RESULTS set, appends the summary lines to that file as well.
 . "$(dirname "$0")/lib.sh"
 
 VIEWER=${1:?usage: $0 VIEWER INPUT_FLOOD}
 FLOOD=${2:?usage: $0 VIEWER INPUT_FLOOD}
 RUNS=${BENCH_RUNS:-5}
-COUNT=${BENCH_FLOOD_COUNT:-20000}
+CLICKS=${BENCH_FLOOD_COUNT:-20000}
+KEYS=${BENCH_KEY_COUNT:-35000}
 
 MAIN_TITLE=" soft by Quellmar"
 NOTICE_CAPTION=" Soft by Quellmar  "
@@ -49,7 +51,7 @@ settled() {
 
 # measure RUN KIND (clicks or keys)
 measure() {
-    local run=$1 kind=$2 pid notice window start sent exited
+    local run=$1 kind=$2 pid notice window start sent exited count
     "$VIEWER" >"$BENCH_DIR/viewer.$run.$kind.out" 2>&1 &
     pid=$!
     STARTED_PIDS+=("$pid")
@@ -68,8 +70,8 @@ measure() {
     xdotool windowfocus "$window" 2>/dev/null
     start=$EPOCHREALTIME
     case $kind in
-        clicks) "$FLOOD" clicks 1 "$COUNT" ;;
-        keys) "$FLOOD" keys p "$COUNT" ;;
+        clicks) count=$CLICKS && "$FLOOD" clicks 1 "$count" ;;
+        keys) count=$KEYS && "$FLOOD" keys p "$count" ;;
     esac || fail "input_flood failed"
     sent=$EPOCHREALTIME
     xdotool key Escape
@@ -80,7 +82,7 @@ measure() {
     done
     exited=$EPOCHREALTIME
     wait "$pid"
-    echo "$run $kind rate $(calc "2 * $COUNT / (($exited - $start) * 1000)") tail_ms $(calc "($exited - $sent) * 1000")" \
+    echo "$run $kind rate $(calc "2 * $count / (($exited - $start) * 1000)") tail_ms $(calc "($exited - $sent) * 1000")" \
         "send_ms $(calc "($sent - $start) * 1000")" >>"$RESULTS"
     log "run $run: $(tail -n 1 "$RESULTS" | cut -d' ' -f2-)"
 }
@@ -98,9 +100,9 @@ done
 
 # shellcheck disable=SC2046  # one number a word
 summary=$(
-    echo "7. draining a flood of input, $COUNT of each through XTEST, then Escape (median of $RUNS):"
-    echo "   clicks: $(fmt %.1f "$(median $(values clicks rate))") events/ms, exit $(fmt %.0f "$(median $(values clicks tail_ms))") ms after the flood's end (sent in $(fmt %.0f "$(median $(values clicks send_ms))") ms)"
-    echo "   keys:   $(fmt %.1f "$(median $(values keys rate))") events/ms, exit $(fmt %.0f "$(median $(values keys tail_ms))") ms after the flood's end (sent in $(fmt %.0f "$(median $(values keys send_ms))") ms)"
+    echo "7. draining a flood of input through XTEST, then Escape (median of $RUNS):"
+    echo "   $CLICKS clicks: $(fmt %.1f "$(median $(values clicks rate))") events/ms, exit $(fmt %.0f "$(median $(values clicks tail_ms))") ms after the flood's end (sent in $(fmt %.0f "$(median $(values clicks send_ms))") ms)"
+    echo "   $KEYS keys: $(fmt %.1f "$(median $(values keys rate))") events/ms, exit $(fmt %.0f "$(median $(values keys tail_ms))") ms after the flood's end (sent in $(fmt %.0f "$(median $(values keys send_ms))") ms)"
 )
 echo "$summary"
 if [ -n "${BENCH_RESULTS:-}" ]; then

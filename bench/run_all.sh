@@ -4,7 +4,7 @@
 #
 #   run_all.sh FRAME_BENCH [VIEWER UNPACED_VIEWER FRAME_WATCH [INPUT_FLOOD]]
 #
-# Without the last ones (no SDL layer, no DAMAGE or XTEST library in this
+# Without the last ones (no X11 layer, no DAMAGE or XTEST library in this
 # build), only what they allow is measured; BENCH_SKIP_REASON says why. With
 # BENCH_VIEWER_EXE (viewer.exe) and BENCH_WINE_PREFIX set, viewer.exe is
 # measured under Wine beside build/viewer as well.
@@ -32,7 +32,7 @@ machine=$(
     echo "machine: $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)," \
         "$(grep -c '^processor' /proc/cpuinfo) logical processors listed in /proc/cpuinfo ($(nproc) usable)," \
         "$(awk '/^MemTotal:/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo), Linux $(uname -r)"
-    echo "software: Mesa $(packageVersion libgl1-mesa-dri), Xvfb $(packageVersion xvfb), SDL $(packageVersion libsdl2-2.0-0), glxgears from mesa-utils $(packageVersion mesa-utils)"
+    echo "software: Mesa $(packageVersion libgl1-mesa-dri), Xvfb $(packageVersion xvfb), Xlib $(packageVersion libx11-6), glxgears from mesa-utils $(packageVersion mesa-utils)"
 )
 echo "$machine"
 

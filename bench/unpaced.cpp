@@ -2,7 +2,7 @@
 // the frame pacing turned off before WinMain runs, so a spinning model is
 // drawn as fast as rendering and the present allow. The shipped build keeps
 // its pacing.
-#include "platform/sdl/pacing.h"
+#include "platform/core/pacing.h"
 
 namespace {
 

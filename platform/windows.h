@@ -2,9 +2,10 @@
 // graphics device interface (GDI32) and the WGL context calls, with their
 // Win32 names, argument lists and constant values.
 //
-// Two implementations provide these declarations: platform/sdl/ runs them on
-// SDL2 and GLX for the shipped program, tests/recording/ records every call
-// for the tests and renders into an offscreen Mesa context.
+// Two implementations provide these declarations: platform/core/ with its
+// backend platform/x11/ runs them on Xlib and GLX for the shipped program,
+// tests/recording/ records every call for the tests and renders into an
+// offscreen Mesa context.
 //
 // Integer widths follow the 32-bit Windows ABI where they are data (DWORD,
 // LONG, UINT are 32 bits); the pointer-sized message parameters follow the

@@ -1,5 +1,8 @@
-# Writes OUTPUT, a C++ source holding the bytes of INPUT as the array
-# viewerIconFile and its length as viewerIconFileSize.
+# Writes OUTPUT, a C++ source holding the bytes of INPUT as the array NAME
+# (viewerIconFile unless told) and its length as NAMESize.
+if(NOT NAME)
+  set(NAME viewerIconFile)
+endif()
 file(READ "${INPUT}" hex HEX)
 string(LENGTH "${hex}" hexLength)
 math(EXPR size "${hexLength} / 2")
@@ -15,7 +18,7 @@ endwhile()
 file(WRITE "${OUTPUT}"
   "// Generated from viewer.ico at build time.\n"
   "#include <cstddef>\n\n"
-  "extern const unsigned char viewerIconFile[];\n"
-  "extern const std::size_t viewerIconFileSize;\n\n"
-  "const unsigned char viewerIconFile[] = {\n${lines}};\n"
-  "const std::size_t viewerIconFileSize = ${size};\n")
+  "extern const unsigned char ${NAME}[];\n"
+  "extern const std::size_t ${NAME}Size;\n\n"
+  "const unsigned char ${NAME}[] = {\n${lines}};\n"
+  "const std::size_t ${NAME}Size = ${size};\n")

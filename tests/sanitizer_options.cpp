@@ -7,8 +7,8 @@ extern "C" const char* __asan_default_options() { return "detect_leaks=1:abort_o
 // Only real leaks are reported: nothing about the suppressions on stderr.
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 
-// Mesa's drivers, the GL and EGL loaders and SDL's D-Bus connection keep
-// allocations for the process's life.
+// Mesa's drivers and the GL and EGL loaders keep allocations for the
+// process's life.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libEGL_mesa\n"
            "leak:libEGL.so\n"
@@ -18,6 +18,5 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libglapi\n"
            "leak:libGLdispatch\n"
            "leak:swrast_dri\n"
-           "leak:libdrm\n"
-           "leak:libdbus\n";
+           "leak:libdrm\n";
 }

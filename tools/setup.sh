@@ -11,16 +11,18 @@
 #                             packaging checkers
 set -eu
 
+# The layer is built on Xlib (with Xcursor and RandR) and GLX; ImageMagick
+# decodes the window's icon at build time.
 run_packages="cmake make g++ pkg-config
-  libsdl2-dev libsdl2-image-dev libx11-dev libxi-dev
+  libx11-dev libxcursor-dev libxrandr-dev imagemagick
   libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0"
 
 windows_packages="cmake make g++ g++-mingw-w64-i686"
 
-# The icons are made from the .ico by ImageMagick when the program is built
-# for installing. CPack takes the .deb's dependencies from dpkg-shlibdeps, and
-# finds the programs to ask it about with file.
-install_packages="$run_packages imagemagick"
+# The installed icons are made from the .ico by ImageMagick too. CPack takes
+# the .deb's dependencies from dpkg-shlibdeps, and finds the programs to ask
+# it about with file.
+install_packages="$run_packages"
 package_packages="$install_packages $windows_packages dpkg-dev file"
 
 # Wine runs the 32-bit program; its OpenGL needs the 32-bit GL stack. Without

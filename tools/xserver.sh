@@ -130,15 +130,37 @@ wmRunning() {
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
 
+# framed TITLE: a window of that name has a window manager's frame, which
+# WM_STATE on it says.
+framed() {
+    local w
+    w=$(xwininfo -root -tree 2>/dev/null | awk -v title="\"$1\":" 'index($0, title) { print $1; exit }')
+    [ -n "$w" ] && xprop -id "$w" WM_STATE 2>/dev/null | grep -q 'window state'
+}
+
 # startOpenbox: a window manager on DISPLAY with its stock configuration
-# (none of the user's), ready once it has claimed the screen; OPENBOX_PID is
-# its process.
+# (none of the user's), ready once it manages windows; OPENBOX_PID is its
+# process. Openbox claims the screen before it reads its events: a window
+# mapped in between is never managed (nor shown), so windows of xev's are
+# mapped, one after the other, until openbox frames one.
 startOpenbox() {
-    local dir=${SERVER_DIR:-$SCRATCH_DIR}
+    local dir=${SERVER_DIR:-$SCRATCH_DIR} probe tries=0
     mkdir -p "$dir/config"
     XDG_CONFIG_HOME="$dir/config" openbox --sm-disable >"$dir/openbox.log" 2>&1 &
     OPENBOX_PID=$!
-    waitFor 10 "openbox to manage $DISPLAY" wmRunning
+    waitFor 10 "openbox to claim $DISPLAY" wmRunning
+    while :; do
+        xev -geometry 10x10+0+0 -name openbox-ready >/dev/null 2>&1 &
+        probe=$!
+        for _ in $(seq 20); do
+            framed openbox-ready && break 2
+            sleep 0.05
+        done
+        stopProcess "$probe"
+        tries=$((tries + 1))
+        [ "$tries" -lt 10 ] || fail "openbox frames no window"
+    done
+    stopProcess "$probe"
     log "openbox $OPENBOX_PID"
 }
 

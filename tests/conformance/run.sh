@@ -2,7 +2,7 @@
 # run.sh CASE LAYER_PROGRAM WINDOWS_PROGRAM [SCREEN] [openbox]
 #
 # Runs one conformance program twice at the same time: LAYER_PROGRAM, built
-# on our SDL layer, and WINDOWS_PROGRAM, the same source built with
+# on our X11 layer, and WINDOWS_PROGRAM, the same source built with
 # mingw-w64, under Wine. Each runs on its own Xvfb of the same SCREEN
 # (WIDTHxHEIGHTxDEPTH, 1920x1080x24 unless told, or "monitors": an Xorg of
 # two monitors, as MONITORS lays them out), with openbox on both when asked. The case's input, below, goes to both through XTEST with the

@@ -4,7 +4,7 @@
 # buttons 2, 3, 8 and 9 with a motion before each), then 'f': fog comes on.
 # Then 35,001 presses of 'p', then 'f': fog goes off again and outline mode
 # is on. Each flood goes through XTEST as fast as the server takes it, and
-# each comes to more events than SDL's own queue holds (65,535).
+# each comes to more events than a queue of 65,535 would hold.
 . "$(dirname "$0")/lib.sh"
 FLOOD=${1:?usage: $0 VIEWER INPUT_FLOOD}
 

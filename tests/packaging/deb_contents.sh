@@ -21,9 +21,11 @@ field() { dpkg-deb --field "$deb" "$1"; }
 # the least versions of the symbols it uses.
 depends=$(field Depends)
 names=$(tr ',' '\n' <<<"$depends" | awk '{ print $1 }')
-for library in libc6 libstdc++6 libsdl2-2.0-0 libsdl2-image-2.0-0 libx11-6; do
+for library in libc6 libstdc++6 libx11-6 libxcursor1 libxrandr2; do
     grep -qxF "$library" <<<"$names" || fail "Depends lacks $library: $depends"
 done
+# SDL2 and its image library are no part of the program any more.
+! grep -qi 'libsdl' <<<"$depends" || fail "Depends still names SDL: $depends"
 grep -q '(>= ' <<<"$depends" || fail "Depends has no versions, so dpkg-shlibdeps did not make it: $depends"
 
 # The hand-kept histories name the project's version as their newest.

@@ -1,21 +1,17 @@
-// The WGL rendering contexts as GLX contexts, and SwapBuffers with vertical
-// sync or, where the driver cannot sync, pacing to the display's refresh.
-#include <GL/glx.h>
-#include <X11/Xlib.h>
-
+// The WGL rendering contexts over the backend's GL contexts, and SwapBuffers
+// with vertical sync or, where the driver cannot sync, pacing to the
+// display's refresh.
 #include <chrono>
-#include <cstring>
 #include <thread>
 #include <vector>
 
-#include "platform/sdl/internal.h"
-#include "platform/sdl/pacing.h"
-#include "platform/sdl/pixel_format.h"
+#include "platform/core/backend.h"
+#include "platform/core/pacing.h"
 
 namespace {
 
 struct ContextRecord {
-    GLXContext context;
+    void* context;
     int pixelFormat;
     WindowRecord* window;  // the window it is current on, if any
     int deleted;
@@ -24,14 +20,11 @@ struct ContextRecord {
 std::vector<ContextRecord*>& contexts = *new std::vector<ContextRecord*>;
 ContextRecord* current = nullptr;
 int pacingEnabled = 1;
-std::vector<unsigned long> syncedWindows;
 
 const double defaultRefreshRate = 60.0;
 // How far, as a share of the refresh period, a swap that the driver synced
 // may come back from its refresh tick, either way.
 const double syncJitter = 0.25;
-
-Display* display(void) { return static_cast<Display*>(glxDisplay()); }
 
 ContextRecord* findContext(HGLRC handle) {
     for (ContextRecord* context : contexts) {
@@ -42,63 +35,10 @@ ContextRecord* findContext(HGLRC handle) {
     return nullptr;
 }
 
-bool hasExtension(const char* name) {
-    const char* extensions = glXQueryExtensionsString(display(), DefaultScreen(display()));
-    if (extensions == nullptr) {
-        return false;
-    }
-    std::size_t length = std::strlen(name);
-    for (const char* p = std::strstr(extensions, name); p != nullptr; p = std::strstr(p + length, name)) {
-        if ((p == extensions || p[-1] == ' ') && (p[length] == ' ' || p[length] == '\0')) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Swap interval 1 on the window: one frame per vertical blank, where the driver can.
-void requestVerticalSync(unsigned long xWindow) {
-    for (unsigned long synced : syncedWindows) {
-        if (synced == xWindow) {
-            return;
-        }
-    }
-    syncedWindows.push_back(xWindow);
-    typedef void (*SwapIntervalExt)(Display*, GLXDrawable, int);
-    typedef int (*SwapIntervalMesa)(unsigned int);
-    typedef int (*SwapIntervalSgi)(int);
-    beginXErrorTrap();
-    if (hasExtension("GLX_EXT_swap_control")) {
-        auto swapInterval = reinterpret_cast<SwapIntervalExt>(
-            glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalEXT")));
-        if (swapInterval != nullptr) {
-            swapInterval(display(), xWindow, 1);
-        }
-    } else if (hasExtension("GLX_MESA_swap_control")) {
-        auto swapInterval = reinterpret_cast<SwapIntervalMesa>(
-            glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalMESA")));
-        if (swapInterval != nullptr) {
-            swapInterval(1);
-        }
-    } else if (hasExtension("GLX_SGI_swap_control")) {
-        auto swapInterval = reinterpret_cast<SwapIntervalSgi>(
-            glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalSGI")));
-        if (swapInterval != nullptr) {
-            swapInterval(1);
-        }
-    }
-    endXErrorTrap();
-}
-
 double refreshPeriodOf(WindowRecord* window) {
     if (window->refreshPeriod <= 0.0) {
-        SDL_DisplayMode mode;
-        int index = SDL_GetWindowDisplayIndex(window->sdlWindow);
-        double rate = defaultRefreshRate;
-        if (index >= 0 && SDL_GetCurrentDisplayMode(index, &mode) == 0 && mode.refresh_rate > 0) {
-            rate = mode.refresh_rate;
-        }
-        window->refreshPeriod = 1.0 / rate;
+        double rate = backendRefreshRate();
+        window->refreshPeriod = 1.0 / (rate > 0.0 ? rate : defaultRefreshRate);
     }
     return window->refreshPeriod;
 }
@@ -118,7 +58,7 @@ void paceFrame(WindowRecord* window) {
 
 void release(void) {
     if (current != nullptr) {
-        glXMakeCurrent(display(), None, nullptr);
+        backendReleaseCurrent();
         current->window = nullptr;
         current = nullptr;
     }
@@ -156,12 +96,6 @@ void releaseContextOf(WindowRecord* window) {
     if (current != nullptr && current->window == window) {
         release();
     }
-    for (auto synced = syncedWindows.begin(); synced != syncedWindows.end(); ++synced) {
-        if (*synced == window->xWindow) {
-            syncedWindows.erase(synced);
-            break;
-        }
-    }
 }
 
 HGLRC WINAPI wglCreateContext(HDC dc) {
@@ -174,29 +108,11 @@ HGLRC WINAPI wglCreateContext(HDC dc) {
         reportFailure("wglCreateContext failed: the device context has no pixel format");
         return nullptr;
     }
-    if (display() == nullptr) {
-        reportFailure("wglCreateContext failed: the display %s cannot be opened", displayName().c_str());
-        return nullptr;
-    }
     const PixelFormat& format = pixelFormats()[window->pixelFormat - 1];
-    GLXFBConfig config = static_cast<GLXFBConfig>(format.config);
-    int renderType = format.description.iPixelType == PFD_TYPE_RGBA ? GLX_RGBA_TYPE : GLX_COLOR_INDEX_TYPE;
-    // A legacy context: OpenGL 1.1 immediate mode, as the program uses it.
-    beginXErrorTrap();
-    GLXContext context = glXCreateNewContext(display(), config, renderType, nullptr, True);
+    std::string why;
+    void* context = backendCreateContext(format, &why);
     if (context == nullptr) {
-        context = glXCreateNewContext(display(), config, renderType, nullptr, False);
-    }
-    int error = endXErrorTrap();
-    if (error != 0 && context != nullptr) {
-        glXDestroyContext(display(), context);
-        context = nullptr;
-    }
-    if (context == nullptr) {
-        reportFailure("wglCreateContext failed on the display %s: GLX made no context for pixel format %d (visual "
-                      "0x%lx): %s",
-                      displayName().c_str(), window->pixelFormat, format.visualId,
-                      error != 0 ? xErrorText(error).c_str() : "glXCreateNewContext gave none");
+        reportFailure("wglCreateContext failed on the display %s: %s", backendDisplayName().c_str(), why.c_str());
         return nullptr;
     }
     ContextRecord* record = new ContextRecord{context, window->pixelFormat, nullptr, 0};
@@ -225,17 +141,14 @@ BOOL WINAPI wglMakeCurrent(HDC dc, HGLRC handle) {
                       context->pixelFormat, window->pixelFormat);
         return FALSE;
     }
-    if (ensureSdlWindow(window) == 0) {
-        reportFailure("wglMakeCurrent failed on the display %s: no window to draw to: %s", displayName().c_str(),
-                      SDL_GetError());
+    std::string why;
+    if (ensureNativeWindow(window, &why) == 0) {
+        reportFailure("wglMakeCurrent failed on the display %s: no window to draw to: %s",
+                      backendDisplayName().c_str(), why.c_str());
         return FALSE;
     }
-    beginXErrorTrap();
-    Bool made = glXMakeCurrent(display(), window->xWindow, context->context);
-    int error = endXErrorTrap();
-    if (error != 0 || made == False) {
-        reportFailure("wglMakeCurrent failed on the display %s: GLX could not make the context current: %s",
-                      displayName().c_str(), error != 0 ? xErrorText(error).c_str() : "glXMakeCurrent refused");
+    if (backendMakeCurrent(window, context->context, &why) == 0) {
+        reportFailure("wglMakeCurrent failed on the display %s: %s", backendDisplayName().c_str(), why.c_str());
         return FALSE;
     }
     if (current != nullptr && current != context) {
@@ -243,7 +156,6 @@ BOOL WINAPI wglMakeCurrent(HDC dc, HGLRC handle) {
     }
     current = context;
     context->window = window;
-    requestVerticalSync(window->xWindow);
     return TRUE;
 }
 
@@ -255,17 +167,17 @@ BOOL WINAPI wglDeleteContext(HGLRC handle) {
     if (current == context) {
         release();
     }
-    glXDestroyContext(display(), context->context);
+    backendDeleteContext(context->context);
     context->deleted = 1;
     return TRUE;
 }
 
 BOOL WINAPI SwapBuffers(HDC dc) {
     WindowRecord* window = findWindowOfDC(dc);
-    if (window == nullptr || window->xWindow == 0 || window->pixelFormat == 0) {
+    if (window == nullptr || window->native == nullptr || window->pixelFormat == 0) {
         return FALSE;
     }
-    glXSwapBuffers(display(), window->xWindow);
+    backendSwapBuffers(window);
     paceFrame(window);
     return TRUE;
 }

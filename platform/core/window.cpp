@@ -1,16 +1,15 @@
 // Window classes, windows and their device contexts, painting, size and
-// position, mouse capture, default processing, screen metrics, icons and
-// cursors.
-#include <SDL_image.h>
-#include <SDL_syswm.h>
+// position, activation, mouse capture, default processing, screen metrics,
+// icons and cursors.
+#include <strings.h>
 
-#include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "platform/sdl/internal.h"
+#include "platform/core/backend.h"
 #include "res/resources.h"
 
 namespace {
@@ -30,71 +29,24 @@ std::map<int, IconRecord*>& loadedIcons = *new std::map<int, IconRecord*>;
 std::map<int, IconRecord*>& loadedCursors = *new std::map<int, IconRecord*>;
 ATOM nextAtom = 0xC000;
 
-const int vkF4 = 0x73;
+const WPARAM vkF4 = 0x73;
+const UINT wmSysCommand = 0x0112;
+const WPARAM scClose = 0xF060;
+const LPARAM altContext = (LPARAM)1 << 29;
 
 const ClassRecord* findClass(LPCSTR name) {
     for (const ClassRecord& record : classes) {
         // Class names are compared without regard to case, as on Win32.
         if (IS_INTRESOURCE(name) ? record.atom == (ATOM)(std::uintptr_t)name
-                                 : SDL_strcasecmp(record.name.c_str(), name) == 0) {
+                                 : strcasecmp(record.name.c_str(), name) == 0) {
             return &record;
         }
     }
     return nullptr;
 }
 
-SDL_Surface* iconSurface(HICON icon) {
-    return icon != nullptr ? reinterpret_cast<IconRecord*>(icon)->surface : nullptr;
-}
-
-SDL_Cursor* cursorOf(HCURSOR cursor) {
-    return cursor != nullptr ? reinterpret_cast<IconRecord*>(cursor)->cursor : nullptr;
-}
-
-int createSdlWindow(WindowRecord* window) {
-    unsigned long visual = formatVisualId(window->pixelFormat);
-    char visualText[32] = "";
-    if (visual != 0) {
-        std::snprintf(visualText, sizeof visualText, "0x%lx", visual);
-    }
-    // The X visual is fixed when the window is created: SDL takes it from this hint.
-    SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, visualText);
-    // X11 draws the frame outside the window, so nWidth x nHeight is the drawing area.
-    SDL_Window* sdlWindow = SDL_CreateWindow(window->title.c_str(), window->x, window->y,
-                                             std::max(1, window->width), std::max(1, window->height),
-                                             SDL_WINDOW_HIDDEN);
-    SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, "");
-    if (sdlWindow == nullptr) {
-        return 0;
-    }
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(sdlWindow, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
-        SDL_DestroyWindow(sdlWindow);
-        return 0;
-    }
-    syncSdlDisplay(sdlWindow);
-    if (visual != 0 && visualOfXWindow(info.info.x11.window) != visual) {
-        SDL_SetError("the window did not get the visual 0x%lx of its pixel format", visual);
-        SDL_DestroyWindow(sdlWindow);
-        return 0;
-    }
-    window->sdlWindow = sdlWindow;
-    window->sdlWindowId = SDL_GetWindowID(sdlWindow);
-    window->xWindow = info.info.x11.window;
-    window->sdlDisplay = info.info.x11.display;
-    muteCrossingEvents(window);
-    if (SDL_Surface* icon = iconSurface(window->icon)) {
-        SDL_SetWindowIcon(sdlWindow, icon);
-    }
-    if (SDL_Cursor* cursor = cursorOf(window->cursor)) {
-        SDL_SetCursor(cursor);
-    }
-    return 1;
-}
-
-void destroySdlWindow(WindowRecord* window) {
-    if (window->sdlWindow == nullptr) {
+void destroyNativeWindow(WindowRecord* window) {
+    if (window->native == nullptr) {
         return;
     }
     // The server ends a grab whose window goes.
@@ -102,26 +54,29 @@ void destroySdlWindow(WindowRecord* window) {
         captureGrabbed = 0;
     }
     releaseContextOf(window);
-    SDL_DestroyWindow(window->sdlWindow);
-    window->sdlWindow = nullptr;
-    window->sdlWindowId = 0;
-    window->xWindow = 0;
-    window->sdlDisplay = nullptr;
+    backendDestroyWindow(window);
+    window->native = nullptr;
 }
 
 // Raises the window and gives it the keyboard focus, as activation does.
 // A window that becomes active is asked to realize its palette and told of
 // the focus at once, as on Win32, where WM_QUERYNEWPALETTE and WM_SETFOCUS
-// come within the call that activates.
+// come within the call that activates. An iconic window is activated
+// without being raised, and gets no keyboard focus: it stays an icon, and
+// the focus comes when it is restored.
 void activate(WindowRecord* window) {
-    if (window->sdlWindow == nullptr || window->visible == 0 || window->minimized != 0) {
+    if (window->native == nullptr || window->visible == 0) {
         return;
     }
-    SDL_RaiseWindow(window->sdlWindow);
-    focusXWindow(window->xWindow);
+    if (window->minimized == 0) {
+        backendActivateWindow(window);
+    }
     if (window->active == 0) {
         window->active = 1;
         sendMessage(window, WM_QUERYNEWPALETTE, 0, 0);
+    }
+    if (window->minimized == 0 && window->focused == 0) {
+        window->focused = 1;
         sendMessage(window, WM_SETFOCUS, 0, 0);
     }
 }
@@ -155,18 +110,6 @@ WindowRecord* findWindowOfDC(HDC dc) {
     return nullptr;
 }
 
-WindowRecord* findWindowOfSdl(Uint32 sdlWindowId) {
-    if (sdlWindowId == 0) {
-        return nullptr;
-    }
-    for (WindowRecord* window : windows) {
-        if (window->destroyed == 0 && window->sdlWindowId == sdlWindowId) {
-            return window;
-        }
-    }
-    return nullptr;
-}
-
 HWND handleOf(WindowRecord* window) { return reinterpret_cast<HWND>(window); }
 
 WindowRecord* mainWindow(void) {
@@ -189,23 +132,32 @@ LRESULT sendMessage(WindowRecord* window, UINT message, WPARAM wParam, LPARAM lP
     return window->proc(handleOf(window), message, wParam, lParam);
 }
 
-int ensureSdlWindow(WindowRecord* window) {
-    return window->sdlWindow != nullptr ? 1 : createSdlWindow(window);
+int ensureNativeWindow(WindowRecord* window, std::string* why) {
+    return window->native != nullptr ? 1 : backendCreateWindow(window, why);
 }
 
-int recreateSdlWindow(WindowRecord* window) {
-    if (window->sdlWindow == nullptr) {
+int recreateNativeWindow(WindowRecord* window, std::string* why) {
+    if (window->native == nullptr) {
         return 1;
     }
-    destroySdlWindow(window);
-    if (createSdlWindow(window) == 0) {
+    destroyNativeWindow(window);
+    if (backendCreateWindow(window, why) == 0) {
         return 0;
     }
     if (window->visible != 0) {
-        SDL_ShowWindow(window->sdlWindow);
+        backendShowWindow(window);
         window->invalid = 1;
     }
     return 1;
+}
+
+void reportFailure(const char* format, ...) {
+    char line[1024];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(line, sizeof line, format, arguments);
+    va_end(arguments);
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, line);
 }
 
 ATOM WINAPI RegisterClassA(const WNDCLASSA* windowClass) {
@@ -232,35 +184,18 @@ HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR name) {
     if (loaded != loadedIcons.end()) {
         return reinterpret_cast<HICON>(loaded->second);
     }
-    ResourceBytes bytes = findIconGroup(id);
-    if (bytes.data == nullptr || bytes.size == 0) {
+    ResourceImage image = findIconImage(id);
+    if (image.pixels == nullptr) {
         return nullptr;
     }
-    SDL_RWops* stream = SDL_RWFromConstMem(bytes.data, (int)bytes.size);
-    if (stream == nullptr) {
-        return nullptr;
-    }
-    SDL_Surface* surface = IMG_LoadICO_RW(stream);
-    SDL_RWclose(stream);
-    if (surface == nullptr) {
-        return nullptr;
-    }
-    IconRecord* icon = new IconRecord{surface, nullptr};
+    IconRecord* icon = new IconRecord{image.pixels, image.width, image.height, 0};
     loadedIcons[id] = icon;
     return reinterpret_cast<HICON>(icon);
 }
 
 HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name) {
-    struct StandardCursor {
-        int id;
-        SDL_SystemCursor cursor;
-    };
-    static const StandardCursor standardCursors[] = {
-        {32512, SDL_SYSTEM_CURSOR_ARROW},     {32513, SDL_SYSTEM_CURSOR_IBEAM},
-        {32514, SDL_SYSTEM_CURSOR_WAIT},      {32515, SDL_SYSTEM_CURSOR_CROSSHAIR},
-        {32649, SDL_SYSTEM_CURSOR_HAND},      {32646, SDL_SYSTEM_CURSOR_SIZEALL},
-        {32648, SDL_SYSTEM_CURSOR_NO},
-    };
+    // The standard cursors: arrow, I-beam, wait, cross, hand, size-all, no.
+    static const int standardCursors[] = {32512, 32513, 32514, 32515, 32649, 32646, 32648};
     if (instance != nullptr || !IS_INTRESOURCE(name)) {
         return nullptr;
     }
@@ -269,13 +204,9 @@ HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name) {
     if (loaded != loadedCursors.end()) {
         return reinterpret_cast<HCURSOR>(loaded->second);
     }
-    for (const StandardCursor& standard : standardCursors) {
-        if (standard.id == id) {
-            SDL_Cursor* cursor = SDL_CreateSystemCursor(standard.cursor);
-            if (cursor == nullptr) {
-                return nullptr;
-            }
-            IconRecord* record = new IconRecord{nullptr, cursor};
+    for (int standard : standardCursors) {
+        if (standard == id) {
+            IconRecord* record = new IconRecord{nullptr, 0, 0, id};
             loadedCursors[id] = record;
             return reinterpret_cast<HCURSOR>(record);
         }
@@ -283,23 +214,15 @@ HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name) {
     return nullptr;
 }
 
-void primaryOrigin(int* x, int* y) {
-    SDL_Rect bounds;
-    // SDL lists the primary monitor first.
-    if (SDL_GetDisplayBounds(0, &bounds) != 0) {
-        bounds.x = 0;
-        bounds.y = 0;
-    }
-    *x = bounds.x;
-    *y = bounds.y;
-}
-
 int WINAPI GetSystemMetrics(int index) {
-    SDL_Rect bounds;
-    if ((index != SM_CXSCREEN && index != SM_CYSCREEN) || SDL_GetDisplayBounds(0, &bounds) != 0) {
+    switch (index) {
+    case SM_CXSCREEN:
+        return backendScreenWidth();
+    case SM_CYSCREEN:
+        return backendScreenHeight();
+    default:
         return 0;
     }
-    return index == SM_CXSCREEN ? bounds.w : bounds.h;
 }
 
 HWND WINAPI CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
@@ -312,22 +235,17 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD st
     window->proc = windowClass->windowClass.lpfnWndProc;
     window->title = windowName != nullptr ? windowName : "";
     window->style = style;
-    window->icon = windowClass->windowClass.hIcon;
-    window->cursor = windowClass->windowClass.hCursor;
-    // Win32 places (0, 0) at the primary monitor's top-left; the record
-    // keeps the place on the X screen.
-    int originX = 0;
-    int originY = 0;
-    primaryOrigin(&originX, &originY);
-    window->x = x + originX;
-    window->y = y + originY;
+    window->icon = reinterpret_cast<IconRecord*>(windowClass->windowClass.hIcon);
+    window->cursor = reinterpret_cast<IconRecord*>(windowClass->windowClass.hCursor);
+    window->x = x;
+    window->y = y;
     window->width = width;
     window->height = height;
     window->dc.window = window;
     windows.push_back(window);
 
     HWND hwnd = handleOf(window);
-    // The window procedure may set the pixel format in here, which creates the SDL window.
+    // The window procedure may set the pixel format in here, which creates the native window.
     if (sendMessage(window, WM_CREATE, 0, 0) == -1) {
         DestroyWindow(hwnd);
         return nullptr;
@@ -347,33 +265,33 @@ BOOL WINAPI ShowWindow(HWND hwnd, int showCommand) {
         return FALSE;
     }
     BOOL wasVisible = window->visible != 0 ? TRUE : FALSE;
-    if (ensureSdlWindow(window) == 0) {
+    std::string why;
+    if (ensureNativeWindow(window, &why) == 0) {
         return wasVisible;
     }
     if (showCommand == SW_HIDE) {
-        SDL_HideWindow(window->sdlWindow);
+        backendHideWindow(window);
         window->visible = 0;
         return wasVisible;
     }
-    SDL_ShowWindow(window->sdlWindow);
     if (wasVisible == FALSE) {
         window->visible = 1;
         window->invalid = 1;
-        // The show itself invalidates; the Expose X sends for the map says
-        // nothing new, so UpdateWindow's paint is the only one, as on Win32.
-        window->mapExposed = 1;
+        // Returns once mapped; the exposure X sends for the map says nothing
+        // new, so UpdateWindow's paint is the only one, as on Win32.
+        backendShowWindow(window);
     }
     switch (showCommand) {
     case SW_SHOWMINIMIZED:
     case SW_MINIMIZE:
-        SDL_MinimizeWindow(window->sdlWindow);
+        backendMinimizeWindow(window);
         break;
     case SW_SHOWMAXIMIZED:
-        SDL_MaximizeWindow(window->sdlWindow);
+        backendMaximizeWindow(window);
         activate(window);
         break;
     case SW_RESTORE:
-        SDL_RestoreWindow(window->sdlWindow);
+        backendRestoreWindow(window);
         activate(window);
         break;
     default:
@@ -419,16 +337,13 @@ LRESULT WINAPI DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         window->invalid = 0;
         break;
     case WM_SYSKEYDOWN:
-        // Alt+F4 asks for the close command, as the window menu would; the
-        // close itself comes when the loop takes it. F4 without Alt (the
-        // context bit) is no command.
-        if (wParam == vkF4 && (lParam & ((LPARAM)1 << 29)) != 0) {
-            postMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+        // Alt+F4 is the system menu's Close; F4 alone closes nothing.
+        if (wParam == vkF4 && (lParam & altContext) != 0) {
+            postMessage(window, wmSysCommand, scClose, 0);
         }
         break;
-    case WM_SYSCOMMAND:
-        // The low four bits are the system's own.
-        if ((wParam & 0xFFF0) == SC_CLOSE) {
+    case wmSysCommand:
+        if ((wParam & 0xFFF0) == scClose) {
             sendMessage(window, WM_CLOSE, 0, 0);
         }
         break;
@@ -469,39 +384,33 @@ BOOL WINAPI SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, i
     if (window == nullptr) {
         return FALSE;
     }
-    int activates = ((flags & SWP_NOZORDER) == 0 && insertAfter == HWND_TOP) || (flags & SWP_NOACTIVATE) == 0 ? 1 : 0;
-    // An iconic window keeps its size and its place in the stack until
-    // restored. The call still activates it, as on Win32, where an active
-    // window may be iconic: it is asked to realize its palette, and stays
-    // iconic (nothing is raised, and X's focus stays where it is).
+    int activates = ((flags & SWP_NOZORDER) == 0 && insertAfter == HWND_TOP) || (flags & SWP_NOACTIVATE) == 0;
+    // An iconic window keeps its size and place until restored; it is
+    // activated all the same.
     if (window->minimized != 0) {
-        if (activates != 0 && window->active == 0) {
-            window->active = 1;
-            sendMessage(window, WM_QUERYNEWPALETTE, 0, 0);
+        if (activates != 0) {
+            activate(window);
         }
         return TRUE;
     }
-    int originX = 0;
-    int originY = 0;
-    primaryOrigin(&originX, &originY);
-    if ((flags & SWP_NOMOVE) == 0 && (x + originX != window->x || y + originY != window->y)) {
-        window->x = x + originX;
-        window->y = y + originY;
-        if (window->sdlWindow != nullptr) {
-            SDL_SetWindowPosition(window->sdlWindow, window->x, window->y);
+    if ((flags & SWP_NOMOVE) == 0 && (x != window->x || y != window->y)) {
+        window->x = x;
+        window->y = y;
+        if (window->native != nullptr) {
+            backendMoveWindow(window);
         }
     }
     int sizeChanged = (flags & SWP_NOSIZE) == 0 && (width != window->width || height != window->height) ? 1 : 0;
     if (sizeChanged != 0) {
         window->width = width;
         window->height = height;
-        if (window->sdlWindow != nullptr) {
+        if (window->native != nullptr) {
             // A maximized window would keep the size the window manager gave it.
             if (window->maximized != 0) {
-                SDL_RestoreWindow(window->sdlWindow);
+                backendRestoreWindow(window);
                 window->maximized = 0;
             }
-            SDL_SetWindowSize(window->sdlWindow, std::max(1, width), std::max(1, height));
+            backendResizeWindow(window);
         }
     }
     if (activates != 0) {
@@ -517,25 +426,23 @@ BOOL WINAPI SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, i
     return TRUE;
 }
 
-// While a button is held, X's own grab brings every pointer event to the
-// window it was pressed in, outside it too, until the last release: that
-// covers a capture taken from the press, at no cost. Only a capture that
-// outlives the buttons (or whose button grab was ended) takes a grab of its
-// own. Whether the mouse outside reaches the window is decided as each
-// message is taken (queue.cpp).
+// While a button is held, the window system's own grab brings every pointer
+// event to the window it was pressed in, outside it too, until the last
+// release: that covers a capture taken from the press, at no cost. Only a
+// capture that outlives the buttons takes a grab of its own. Whether the
+// mouse outside reaches the window is decided as each message is taken
+// (queue.cpp).
 void keepCaptureGrab(void) {
-    if (capture == nullptr || captureGrabbed != 0 || buttonGrabHolds() != 0 || buttonUpWaiting(capture) != 0) {
+    if (capture == nullptr || captureGrabbed != 0 || backendButtonGrabHolds() != 0 || buttonUpWaiting(capture) != 0) {
         return;
     }
-    captureGrabbed = grabPointer(capture);
+    captureGrabbed = backendGrabPointer(capture);
 }
-
-void captureGrabLost(void) { captureGrabbed = 0; }
 
 HWND WINAPI SetCapture(HWND hwnd) {
     WindowRecord* window = findWindow(hwnd);
     HWND previous = capture != nullptr ? handleOf(capture) : nullptr;
-    if (window == nullptr || window->sdlWindow == nullptr) {
+    if (window == nullptr || window->native == nullptr) {
         return previous;
     }
     if (capture != window) {
@@ -548,9 +455,9 @@ HWND WINAPI SetCapture(HWND hwnd) {
 
 BOOL WINAPI ReleaseCapture(void) {
     if (capture != nullptr && captureGrabbed != 0) {
-        ungrabPointer(capture);
+        backendUngrabPointer();
         // A button still held has lost its own grab with ours.
-        buttonGrabEnded();
+        backendButtonGrabEnded();
     }
     capture = nullptr;
     captureGrabbed = 0;
@@ -566,20 +473,40 @@ BOOL WINAPI DestroyWindow(HWND hwnd) {
     if (capture == window) {
         ReleaseCapture();
     }
-    // The window goes out of sight first, and the focus with it: Win32
-    // sends WM_KILLFOCUS to a focused window before WM_DESTROY.
-    if (window->active != 0) {
-        window->active = 0;
-        sendMessage(window, WM_KILLFOCUS, 0, 0);
-    }
     sendMessage(window, WM_DESTROY, 0, 0);
     window->destroyed = 1;
     dropMessagesOf(window);
-    destroySdlWindow(window);
+    destroyNativeWindow(window);
     return TRUE;
 }
 
 HWND WINAPI WindowFromDC(HDC dc) {
     WindowRecord* window = findWindowOfDC(dc);
     return window != nullptr ? handleOf(window) : nullptr;
+}
+
+int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+    // Win32 captions a box without a caption "Error".
+    std::string title = caption != nullptr ? caption : "Error";
+    std::string body = text != nullptr ? text : "";
+    const UINT iconMask = 0x000000F0;
+    std::string why;
+    if (backendMessageBox(findWindow(owner), title, body, (type & iconMask) == MB_ICONERROR ? 1 : 0, &why) == 0) {
+        // The text still reaches the user, which matters most for a fatal one.
+        // Its lines joined by blanks; a text that ends in a line feed has no further line.
+        std::string line;
+        for (std::size_t i = 0; i < body.size(); ++i) {
+            if (body[i] == '\n') {
+                if (i + 1 < body.size()) {
+                    line += ' ';
+                }
+            } else if (body[i] != '\r') {
+                line += body[i];
+            }
+        }
+        std::fprintf(stderr, "%s: cannot show the message box \"%s\" (%s): %s\n", program_invocation_short_name,
+                     title.c_str(), why.c_str(), line.c_str());
+        return 0;
+    }
+    return IDOK;
 }

@@ -1,6 +1,6 @@
-// The pixel formats of the display: the GLX frame-buffer configurations that
-// can draw to windows of the root window's depth, in the server's order;
-// format n (1-based) is entry n - 1.
+// The pixel formats of the display, as the backend lists them (on X: the GLX
+// frame-buffer configurations that can draw to windows of the root window's
+// depth, in the server's order); format n (1-based) is entry n - 1.
 #pragma once
 
 #include <windows.h>
@@ -11,8 +11,8 @@
 struct PixelFormat {
     PIXELFORMATDESCRIPTOR description;
     int slow;               // the configuration carries a caveat
-    unsigned long visualId;
-    void* config;           // the GLXFBConfig
+    unsigned long visualId; // the window system's visual of the format
+    void* config;           // the backend's own description
 };
 
 // Enumerated once, on first use; empty when there is no display or no GLX.

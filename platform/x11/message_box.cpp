@@ -1,25 +1,25 @@
-// MessageBoxA as a small modal box of our own, drawn with Xlib on a
-// connection of its own: the caption, the text, the error icon where
+// The message box as a small modal box of our own, drawn with Xlib on the
+// layer's connection: the caption, the text, the error icon where
 // MB_ICONERROR asks for it, and one OK button, pressed by Return, Escape,
-// Space, a click or the window manager's close.
+// Space, a click or the window manager's close. It is centred on the
+// primary monitor, as a box without an owner on screen is.
 //
 // The box lives in this process, so it goes with the process however that
 // ends, and its colours come from the screen's own colormap, so it looks the
 // same at every depth. While it is up, nothing else of the program runs: no
-// message is taken from the queue and no window of ours is handled.
+// message is taken from the queue, and what comes for our windows waits in
+// the queue.
 //
 // SIGINT and SIGTERM close the program's window while it runs. During a box
 // they take the box down. With no window yet there is nothing left to close,
 // so the program ends as closing its window would end it, with status 0;
-// otherwise the signal goes on to the queue once the box is gone.
+// otherwise the close goes on to the queue once the box is gone.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <errno.h>
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,11 +28,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/internal.h"
+#include "platform/x11/x11.h"
 
 namespace {
-
-const UINT iconMask = 0x000000F0;
 
 // Pixels, after the Win32 box at 96 dots per inch.
 const int margin = 12;
@@ -66,6 +64,8 @@ struct Box {
     GC gc;
     XFontStruct* font;
     unsigned long colours[colourCount];
+    unsigned long allocated[colourCount];  // given back when the box goes
+    int allocatedCount;
     std::vector<std::string> lines;
     int errorIcon;
     int width;
@@ -75,63 +75,6 @@ struct Box {
     int pressed;  // held, with the pointer on the button
     Atom deleteWindow;
 };
-
-// ---- SIGINT and SIGTERM while a box is up ----
-
-const int quitSignals[] = {SIGINT, SIGTERM};
-const int quitSignalCount = sizeof quitSignals / sizeof quitSignals[0];
-struct sigaction previousActions[quitSignalCount];
-int takenOver[quitSignalCount];
-volatile sig_atomic_t quitSignal = 0;
-int wakeFds[2] = {-1, -1};  // the handler wakes the box's wait through this pipe
-
-void onQuitSignal(int signal) {
-    quitSignal = signal;
-    int saved = errno;
-    ssize_t written = write(wakeFds[1], "", 1);
-    (void)written;
-    errno = saved;
-}
-
-// Only signals that a handler turns into a close request (SDL's) are taken
-// over; one left to its default or ignored does during the box what it
-// would do at any other time.
-void takeQuitSignals(void) {
-    quitSignal = 0;
-    if (pipe2(wakeFds, O_CLOEXEC | O_NONBLOCK) != 0) {
-        wakeFds[0] = wakeFds[1] = -1;
-        return;
-    }
-    for (int i = 0; i < quitSignalCount; ++i) {
-        takenOver[i] = 0;
-        if (sigaction(quitSignals[i], nullptr, &previousActions[i]) != 0) {
-            continue;
-        }
-        const struct sigaction& previous = previousActions[i];
-        if ((previous.sa_flags & SA_SIGINFO) == 0 && (previous.sa_handler == SIG_DFL || previous.sa_handler == SIG_IGN)) {
-            continue;
-        }
-        struct sigaction action = {};
-        action.sa_handler = onQuitSignal;
-        sigemptyset(&action.sa_mask);
-        takenOver[i] = sigaction(quitSignals[i], &action, nullptr) == 0 ? 1 : 0;
-    }
-}
-
-void giveBackQuitSignals(void) {
-    for (int i = 0; i < quitSignalCount; ++i) {
-        if (takenOver[i] != 0) {
-            sigaction(quitSignals[i], &previousActions[i], nullptr);
-            takenOver[i] = 0;
-        }
-    }
-    for (int& fd : wakeFds) {
-        if (fd >= 0) {
-            close(fd);
-            fd = -1;
-        }
-    }
-}
 
 // ---- the box ----
 
@@ -170,7 +113,7 @@ int textWidth(const Box& box, const std::string& text) {
 }
 
 void allocateColours(Box& box) {
-    int screen = DefaultScreen(box.display);
+    int screen = xScreen();
     Colormap colormap = DefaultColormap(box.display, screen);
     for (int i = 0; i < colourCount; ++i) {
         XColor colour = {};
@@ -180,6 +123,7 @@ void allocateColours(Box& box) {
         colour.flags = DoRed | DoGreen | DoBlue;
         if (XAllocColor(box.display, colormap, &colour) != 0) {
             box.colours[i] = colour.pixel;
+            box.allocated[box.allocatedCount++] = colour.pixel;
         } else {
             // A full colormap: the nearer of black and white.
             int light = colourValues[i].red + colourValues[i].green + colourValues[i].blue > 3 * 0x80;
@@ -242,15 +186,8 @@ void drawButton(Box& box) {
     XDrawString(d, box.button, box.gc, x, y, label.c_str(), (int)label.size());
 }
 
-int ignoreXError(Display*, XErrorEvent*) { return 0; }
-
 // Without a window manager nobody else gives the box the keyboard.
-void takeFocus(Box& box) {
-    int (*previous)(Display*, XErrorEvent*) = XSetErrorHandler(ignoreXError);
-    XSetInputFocus(box.display, box.window, RevertToParent, CurrentTime);
-    XSync(box.display, False);
-    XSetErrorHandler(previous);
-}
+void takeFocus(Box& box) { XSetInputFocus(box.display, box.window, RevertToParent, CurrentTime); }
 
 // 1 when the event dismisses the box.
 int handleEvent(Box& box, XEvent& event) {
@@ -304,7 +241,7 @@ int handleEvent(Box& box, XEvent& event) {
     }
 }
 
-void setProperties(Box& box, int x, int y, const std::string& caption, HWND owner) {
+void setProperties(Box& box, int x, int y, const std::string& caption, WindowRecord* owner) {
     Display* d = box.display;
     char* name = const_cast<char*>(caption.c_str());
     XTextProperty title;
@@ -338,18 +275,20 @@ void setProperties(Box& box, int x, int y, const std::string& caption, HWND owne
                     reinterpret_cast<const unsigned char*>(&pid), 1);
     box.deleteWindow = XInternAtom(d, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(d, box.window, &box.deleteWindow, 1);
-    WindowRecord* ownerWindow = findWindow(owner);
-    if (ownerWindow != nullptr && ownerWindow->xWindow != 0) {
-        XSetTransientForHint(d, box.window, ownerWindow->xWindow);
+    if (owner != nullptr && owner->native != nullptr) {
+        XSetTransientForHint(d, box.window, owner->native->window);
     }
     XStoreName(d, box.button, "OK");
 }
 
-// Shows the box until it is dismissed; 0 when it cannot be shown, with the
-// reason in `why`.
-int runBox(const std::string& caption, const char* text, UINT type, HWND owner, std::string* why) {
+int isBoxWindow(const Box& box, Window window) { return window == box.window || window == box.button ? 1 : 0; }
+
+// Shows the box until it is dismissed or a quit signal comes; 0 when it
+// cannot be shown, with the reason in `why`.
+int runBox(const std::string& caption, const char* text, int errorIcon, WindowRecord* owner, int* signalled,
+           std::string* why) {
     Box box = {};
-    box.display = XOpenDisplay(nullptr);
+    box.display = xDisplay();
     if (box.display == nullptr) {
         const char* name = std::getenv("DISPLAY");
         *why = std::string("cannot open the display ") + (name != nullptr && *name != '\0' ? name : "(DISPLAY is not set)");
@@ -363,27 +302,20 @@ int runBox(const std::string& caption, const char* text, UINT type, HWND owner, 
     }
     if (box.font == nullptr) {
         *why = std::string("the display ") + DisplayString(d) + " has no font \"fixed\"";
-        XCloseDisplay(d);
         return 0;
     }
     box.lines = linesOf(text);
-    box.errorIcon = (type & iconMask) == MB_ICONERROR ? 1 : 0;
+    box.errorIcon = errorIcon;
     allocateColours(box);
     layOut(box, caption);
 
-    int screen = DefaultScreen(d);
     XSetWindowAttributes attributes = {};
     attributes.background_pixel = box.colours[faceColour];
     attributes.event_mask = ExposureMask | KeyPressMask | StructureNotifyMask;
-    // In the middle of the primary monitor, as a box without an owner on
-    // screen is (SDL lists the primary first); the whole screen without one.
-    SDL_Rect primary = {0, 0, DisplayWidth(d, screen), DisplayHeight(d, screen)};
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_GetDisplayBounds(0, &primary) != 0) {
-        primary = SDL_Rect{0, 0, DisplayWidth(d, screen), DisplayHeight(d, screen)};
-    }
-    int x = primary.x + (primary.w - box.width) / 2;
-    int y = primary.y + (primary.h - box.height) / 2;
-    box.window = XCreateWindow(d, RootWindow(d, screen), x, y, box.width, box.height, 0, CopyFromParent, InputOutput,
+    MonitorArea monitor = primaryMonitor();
+    int x = monitor.x + (monitor.width - box.width) / 2;
+    int y = monitor.y + (monitor.height - box.height) / 2;
+    box.window = XCreateWindow(d, xRoot(), x, y, box.width, box.height, 0, CopyFromParent, InputOutput,
                                CopyFromParent, CWBackPixel | CWEventMask, &attributes);
     attributes.background_pixel = box.colours[buttonColour];
     attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | EnterWindowMask | LeaveWindowMask;
@@ -397,56 +329,48 @@ int runBox(const std::string& caption, const char* text, UINT type, HWND owner, 
     XMapRaised(d, box.window);
 
     int dismissed = 0;
-    while (dismissed == 0 && quitSignal == 0) {
-        while (dismissed == 0 && XPending(d) > 0) {
+    while (dismissed == 0 && *signalled == 0) {
+        while (dismissed == 0 && XEventsQueued(d, QueuedAfterFlush) > 0) {
             XEvent event;
             XNextEvent(d, &event);
-            dismissed = handleEvent(box, event);
+            if (isBoxWindow(box, event.xany.window) != 0) {
+                dismissed = handleEvent(box, event);
+            } else {
+                // Ours, for later: it waits in the queue.
+                dispatchEvent(event);
+            }
         }
-        if (dismissed != 0 || quitSignal != 0) {
+        *signalled = takeQuitSignal();
+        if (dismissed != 0 || *signalled != 0) {
             break;
         }
-        pollfd waits[2] = {{ConnectionNumber(d), POLLIN, 0}, {wakeFds[0], POLLIN, 0}};
-        if (poll(waits, wakeFds[0] >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) {
+        pollfd waits[2] = {{ConnectionNumber(d), POLLIN, 0}, {quitSignalFd(), POLLIN, 0}};
+        if (poll(waits, quitSignalFd() >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) {
             break;
         }
     }
     XFreeFont(d, box.font);
     XFreeGC(d, box.gc);
     XDestroyWindow(d, box.window);
-    // Closing the connection also gives back the colours.
-    XCloseDisplay(d);
+    XFreeColors(d, DefaultColormap(d, xScreen()), box.allocated, box.allocatedCount, 0);
+    XFlush(d);
     return 1;
 }
 
 }  // namespace
 
-int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-    // Win32 captions a box without a caption "Error".
-    std::string title = caption != nullptr ? caption : "Error";
-    const char* body = text != nullptr ? text : "";
-    takeQuitSignals();
-    std::string why;
-    int shown = runBox(title, body, type, owner, &why);
-    int signal = quitSignal;
-    giveBackQuitSignals();
-    if (shown == 0) {
-        // The text still reaches the user, which matters most for a fatal one.
-        std::string lines;
-        for (const std::string& line : linesOf(body)) {
-            lines += (lines.empty() ? "" : " ") + line;
-        }
-        std::fprintf(stderr, "%s: cannot show the message box \"%s\" (%s): %s\n", program_invocation_short_name,
-                     title.c_str(), why.c_str(), lines.c_str());
+int backendMessageBox(WindowRecord* owner, const std::string& caption, const std::string& text, int errorIcon,
+                      std::string* why) {
+    int signalled = 0;
+    if (runBox(caption, text.c_str(), errorIcon, owner, &signalled, why) == 0) {
         return 0;
     }
-    if (signal != 0) {
+    if (signalled != 0) {
         if (mainWindow() == nullptr) {
-            SDL_Quit();
+            backendStop();
             std::exit(0);
         }
-        // Back to the handler it came for, which queues the close request.
-        raise(signal);
+        coreQuitSignal();
     }
-    return IDOK;
+    return 1;
 }

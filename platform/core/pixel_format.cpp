@@ -1,12 +1,12 @@
 // ChoosePixelFormat, SetPixelFormat, GetPixelFormat and DescribePixelFormat
-// over the display's GLX configurations.
-#include "platform/sdl/pixel_format.h"
+// over the pixel formats the backend lists.
+#include "platform/core/pixel_format.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
-#include "platform/sdl/internal.h"
+#include "platform/core/backend.h"
 
 namespace {
 
@@ -34,12 +34,21 @@ std::array<int, 9> penalties(const PIXELFORMATDESCRIPTOR& format, int slow, cons
     };
 }
 
+std::string emptyReason;
+
 const PixelFormat* formatAt(int format) {
     const std::vector<PixelFormat>& formats = pixelFormats();
     return format >= 1 && format <= (int)formats.size() ? &formats[format - 1] : nullptr;
 }
 
 }  // namespace
+
+const std::vector<PixelFormat>& pixelFormats(void) {
+    static const std::vector<PixelFormat> formats = backendPixelFormats(&emptyReason);
+    return formats;
+}
+
+std::string noPixelFormatReason(void) { return pixelFormats().empty() ? emptyReason : std::string(); }
 
 int closestPixelFormat(const std::vector<PixelFormat>& formats, const PIXELFORMATDESCRIPTOR& request) {
     int best = 0;
@@ -59,11 +68,6 @@ int closestPixelFormat(const std::vector<PixelFormat>& formats, const PIXELFORMA
     return best;
 }
 
-unsigned long formatVisualId(int format) {
-    const PixelFormat* pixelFormat = formatAt(format);
-    return pixelFormat != nullptr ? pixelFormat->visualId : 0;
-}
-
 int WINAPI ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* request) {
     if (findWindowOfDC(dc) == nullptr || request == nullptr) {
         return 0;
@@ -71,12 +75,12 @@ int WINAPI ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* request) {
     const std::vector<PixelFormat>& formats = pixelFormats();
     int chosen = closestPixelFormat(formats, *request);
     if (formats.empty()) {
-        reportFailure("ChoosePixelFormat failed on the display %s: %s", displayName().c_str(),
+        reportFailure("ChoosePixelFormat failed on the display %s: %s", backendDisplayName().c_str(),
                       noPixelFormatReason().c_str());
     } else if (chosen == 0) {
         reportFailure("ChoosePixelFormat failed on the display %s: none of its %d pixel formats has the %s pixel "
                       "type and every one of the flags 0x%lx asked for",
-                      displayName().c_str(), (int)formats.size(),
+                      backendDisplayName().c_str(), (int)formats.size(),
                       request->iPixelType == PFD_TYPE_RGBA ? "RGBA" : "colour-index",
                       (unsigned long)(request->dwFlags & requiredFlags));
     }
@@ -93,10 +97,11 @@ BOOL WINAPI SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR*) {
         return window->pixelFormat == format ? TRUE : FALSE;
     }
     window->pixelFormat = format;
-    int created = window->sdlWindow == nullptr ? ensureSdlWindow(window) : recreateSdlWindow(window);
+    std::string why;
+    int created = window->native == nullptr ? ensureNativeWindow(window, &why) : recreateNativeWindow(window, &why);
     if (created == 0) {
         reportFailure("SetPixelFormat failed on the display %s: no window with the visual 0x%lx of pixel format %d: %s",
-                      displayName().c_str(), formatVisualId(format), format, SDL_GetError());
+                      backendDisplayName().c_str(), formatAt(format)->visualId, format, why.c_str());
         window->pixelFormat = 0;
         return FALSE;
     }

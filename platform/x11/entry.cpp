@@ -1,14 +1,14 @@
 // Process start-up: --help and --version answered without a window, else
-// SDL's video subsystem, then WinMain, whose result is the exit status. The
-// other arguments go on to WinMain, which ignores them. Nothing else lives in
-// this file, so a test program with its own main never links it.
+// the connection to the display, then WinMain, whose result is the exit
+// status. The other arguments go on to WinMain, which ignores them. Nothing
+// else lives in this file, so a test program with its own main never links it.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/command_line.h"
-#include "platform/sdl/internal.h"
+#include "platform/core/backend.h"
 
 namespace {
 
@@ -33,18 +33,13 @@ int main(int argc, char** argv) {
     if (answered >= 0) {
         return answered;
     }
-    if (startSdlVideo() == 0) {
-        const char* name = std::getenv("DISPLAY");
-        if (name == nullptr || *name == '\0') {
-            std::fprintf(stderr, "%s: cannot open the display: DISPLAY is not set (%s)\n", programName(argv[0]),
-                         SDL_GetError());
-        } else {
-            std::fprintf(stderr, "%s: cannot open the display %s: %s\n", programName(argv[0]), name, SDL_GetError());
-        }
+    std::string why;
+    if (backendStart(&why) == 0) {
+        std::fprintf(stderr, "%s: %s\n", programName(argv[0]), why.c_str());
         return 1;
     }
     std::string commandLine = windowsCommandLine(argc, argv);
     int status = WinMain(reinterpret_cast<HINSTANCE>(&instance), nullptr, &commandLine[0], SW_SHOWDEFAULT);
-    SDL_Quit();
+    backendStop();
     return status;
 }

@@ -1,10 +1,14 @@
-// The SDL layer's own checks: the rule of ChoosePixelFormat and the frame
-// pacing on made-up inputs, then the calls themselves on a private Xvfb with
-// the real Mesa GLX (sent messages, the queue, pixel formats and contexts).
+// The layer's own checks: the rule of ChoosePixelFormat and the frame pacing
+// on made-up inputs, then the calls themselves on a private Xvfb with the
+// real Mesa GLX (sent messages, the queue, pixel formats and contexts), fed
+// with X's own events: sent to the window, or made by XTEST as a keyboard
+// and a mouse would make them.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -17,12 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/internal.h"
-#include "platform/sdl/pixel_format.h"
+#include "platform/core/pacing.h"
 #include "platform/windowsx.h"
-
-// The layer's X error handler (startup.cpp).
-int reportXError(Display* display, XErrorEvent* error);
+#include "platform/x11/x11.h"
 
 namespace {
 
@@ -282,8 +283,9 @@ class OnXvfb : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         server = startXvfb();
-        if (server.error.empty() && startSdlVideo() == 0) {
-            server.error = std::string("SDL: ") + SDL_GetError();
+        std::string why;
+        if (server.error.empty() && backendStart(&why) == 0) {
+            server.error = why;
         }
         WNDCLASSA windowClass = {};
         windowClass.style = CS_OWNDC;
@@ -293,7 +295,7 @@ protected:
     }
 
     static void TearDownTestSuite() {
-        SDL_Quit();
+        backendStop();
         if (server.pid > 0) {
             kill(server.pid, SIGTERM);
             waitpid(server.pid, nullptr, 0);
@@ -329,9 +331,9 @@ protected:
         }
     }
 
-    // ---- pointer events as the X server reports them to SDL's window, sent
+    // ---- pointer events as the X server reports them to the window, sent
     // by a connection of the test's own (an event sent with no mask goes to
-    // the window's creator, SDL) ----
+    // the window's creator, the layer) ----
 
     // A shown window whose first focus and exposure have come and gone.
     HWND openPointerWindow() {
@@ -339,11 +341,15 @@ protected:
         HWND hwnd = create();
         ShowWindow(hwnd, SW_SHOWNORMAL);
         pointerWindow = findWindow(hwnd);
-        for (int i = 0; i < 100 && SDL_GetKeyboardFocus() != pointerWindow->sdlWindow; ++i) {
+        for (int i = 0; i < 100 && focusOf(sender) != xWindowOf(hwnd); ++i) {
             drain();
-            SDL_Delay(10);
+            usleep(10000);
         }
-        drain();
+        // The focus event itself, and the exposure of the map.
+        for (int i = 0; i < 5; ++i) {
+            drain();
+            usleep(10000);
+        }
         delivered.clear();
         return hwnd;
     }
@@ -355,7 +361,7 @@ protected:
         event.type = type;
         XButtonEvent& b = event.xbutton;  // a motion event has the same layout up to the button
         b.display = sender;
-        b.window = pointerWindow->xWindow;
+        b.window = pointerWindow->native->window;
         b.root = DefaultRootWindow(sender);
         b.time = CurrentTime;
         b.x = x;
@@ -369,14 +375,14 @@ protected:
         } else {
             b.button = button;
         }
-        XSendEvent(sender, pointerWindow->xWindow, False, 0, &event);
+        XSendEvent(sender, pointerWindow->native->window, False, 0, &event);
         XSync(sender, False);
     }
 
     // Dispatches what arrives until `count` mouse messages came, or 5 s passed.
     std::vector<Delivered> mouseMessages(size_t count) {
         std::vector<Delivered> mouse;
-        for (Uint32 start = SDL_GetTicks(); !SDL_TICKS_PASSED(SDL_GetTicks(), start + 5000);) {
+        for (DWORD start = tickCount(); tickCount() - start < 5000;) {
             drain();
             mouse.clear();
             for (const Delivered& d : delivered) {
@@ -387,7 +393,7 @@ protected:
             if (mouse.size() >= count) {
                 break;
             }
-            SDL_Delay(5);
+            usleep(5000);
         }
         return mouse;
     }
@@ -395,12 +401,36 @@ protected:
     // Waits until a message of the range waits for the window.
     bool messageWaits(HWND hwnd, UINT message) {
         MSG msg;
-        for (Uint32 start = SDL_GetTicks(); !SDL_TICKS_PASSED(SDL_GetTicks(), start + 5000); SDL_Delay(5)) {
+        for (DWORD start = tickCount(); tickCount() - start < 5000; usleep(5000)) {
             if (PeekMessageA(&msg, hwnd, message, message, PM_NOREMOVE) != FALSE) {
                 return true;
             }
         }
         return false;
+    }
+
+    static Window focusOf(Display* display) {
+        Window focus = None;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        return focus;
+    }
+
+    static Window xWindowOf(HWND hwnd) {
+        WindowRecord* window = findWindow(hwnd);
+        return window != nullptr && window->native != nullptr ? window->native->window : None;
+    }
+
+    // ---- real input through XTEST, on the test's own connection ----
+
+    void fakeKey(KeySym keysym, bool down) {
+        XTestFakeKeyEvent(sender, XKeysymToKeycode(sender, keysym), down ? True : False, CurrentTime);
+    }
+
+    void typeKey(KeySym keysym) {
+        fakeKey(keysym, true);
+        fakeKey(keysym, false);
+        XSync(sender, False);
     }
 
     Display* sender = nullptr;
@@ -451,26 +481,24 @@ TEST_F(OnXvfb, ScreenMetricsAreTheScreensWidthAndHeight) {
 }
 
 TEST_F(OnXvfb, NoXErrorEndsTheProgram) {
-    Display* display = static_cast<Display*>(glxDisplay());
-    ASSERT_NE(display, nullptr);
-    // Xlib's own handler, and SDL's safety net that calls it, exit on any error.
-    XErrorHandler installed = XSetErrorHandler(reportXError);
-    ASSERT_EQ(installed, &reportXError) << "the first X error would end the program";
-    // A window that has gone and a pixmap freed twice.
+    Display* display = xDisplay();
+    // Xlib's own handler, which exits on any error, is what a null handler
+    // puts back: the layer's must be another.
+    XErrorHandler installed = XSetErrorHandler(nullptr);
+    XErrorHandler xlibDefault = XSetErrorHandler(installed);
+    ASSERT_NE(installed, xlibDefault) << "the first X error would end the program";
+    // A window that has gone, as a window being destroyed is to a request
+    // already on its way, and a pixmap freed twice: the test goes on.
     const Window gone = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
     XDestroyWindow(display, gone);
-    testing::internal::CaptureStderr();
     XMapWindow(display, gone);
-    XSync(display, False);
-    const std::string afterBadWindow = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(afterBadWindow, "") << "a request about a window already gone is not a failure";
-    testing::internal::CaptureStderr();
     const Pixmap stale = XCreatePixmap(display, DefaultRootWindow(display), 4, 4, DefaultDepth(display, 0));
     XFreePixmap(display, stale);
     XFreePixmap(display, stale);
     XSync(display, False);
-    const std::string afterBadPixmap = testing::internal::GetCapturedStderr();
-    EXPECT_NE(afterBadPixmap.find("X error ignored: "), std::string::npos) << afterBadPixmap;
+    HWND hwnd = create();
+    EXPECT_NE(hwnd, nullptr) << "the connection serves on";
+    DestroyWindow(hwnd);
 }
 
 TEST_F(OnXvfb, ClassNamesAreComparedWithoutRegardToCase) {
@@ -513,17 +541,23 @@ TEST_F(OnXvfb, SetWindowPosAnnouncesOnlyRealChangesAndNeverRecurses) {
 
     WindowRecord* record = findWindow(window);
     ASSERT_NE(record, nullptr);
-    int width = 0;
-    int height = 0;
-    SDL_GetWindowSize(record->sdlWindow, &width, &height);
-    EXPECT_EQ(width, 320);
-    EXPECT_EQ(height, 240);
+    XSync(xDisplay(), False);
+    Window root = None;
+    int x = 0;
+    int y = 0;
+    unsigned width = 0;
+    unsigned height = 0;
+    unsigned border = 0;
+    unsigned depth = 0;
+    XGetGeometry(xDisplay(), record->native->window, &root, &x, &y, &width, &height, &border, &depth);
+    EXPECT_EQ(width, 320u);
+    EXPECT_EQ(height, 240u);
     DestroyWindow(window);
 }
 
 TEST_F(OnXvfb, QueueGivesPostedMessagesThenQuitAndRepeatsPaintUntilValidated) {
-    HWND window = create();
-    ShowWindow(window, SW_SHOWNORMAL);
+    HWND window = openPointerWindow();
+    findWindow(window)->invalid = 1;
 
     MSG first;
     MSG again;
@@ -537,13 +571,8 @@ TEST_F(OnXvfb, QueueGivesPostedMessagesThenQuitAndRepeatsPaintUntilValidated) {
     EXPECT_EQ(PeekMessageA(&again, window, WM_PAINT, WM_PAINT, PM_NOREMOVE), FALSE);
 
     drain();
-    SDL_Event key = {};
-    key.type = SDL_KEYDOWN;
-    key.key.windowID = findWindow(window)->sdlWindowId;
-    key.key.keysym.sym = SDLK_a;
-    // 0: the layer's event filter has taken it into the layer's own queue.
-    ASSERT_GE(SDL_PushEvent(&key), 0);
-    pumpSdlEvents();
+    typeKey(XK_a);
+    ASSERT_TRUE(messageWaits(window, WM_KEYUP)) << "the key through XTEST";
     const UINT custom = 0x0400;
     postMessage(findWindow(window), custom, 1, 2);
     PostQuitMessage(5);
@@ -556,7 +585,6 @@ TEST_F(OnXvfb, QueueGivesPostedMessagesThenQuitAndRepeatsPaintUntilValidated) {
     ASSERT_EQ(GetMessageA(&msg, nullptr, 0, 0), TRUE);
     EXPECT_EQ(msg.message, (UINT)WM_KEYDOWN);
     EXPECT_EQ(msg.wParam, (WPARAM)'A');
-    DestroyWindow(window);
 }
 
 struct FormatOutcome {
@@ -689,6 +717,22 @@ TEST_F(OnXvfb, MotionMergesUntilAButtonAndNoMotionRepeatsTheLastOne) {
                                       {WM_MOUSEMOVE, 0, MAKELPARAM(71, 70)}});
 }
 
+TEST_F(OnXvfb, AMessagePostedAfterAMotionEndsItsMerge) {
+    HWND hwnd = openPointerWindow();
+    const UINT custom = 0x0400;
+    send(MotionNotify, 10, 10, 0);
+    ASSERT_TRUE(messageWaits(hwnd, WM_MOUSEMOVE));
+    postMessage(pointerWindow, custom, 0, 0);
+    send(MotionNotify, 20, 20, 0);
+    send(MotionNotify, 30, 30, 0);
+    // Both read while the first motion still waits.
+    usleep(20000);
+    MSG msg;
+    PeekMessageA(&msg, hwnd, custom, custom, PM_NOREMOVE);
+    expectMessages(mouseMessages(2), {{WM_MOUSEMOVE, 0, MAKELPARAM(10, 10)}, {WM_MOUSEMOVE, 0, MAKELPARAM(30, 30)}});
+    EXPECT_EQ(messagesOf(custom).size(), 1u);
+}
+
 // Whether another client can grab the pointer (it cannot while we hold it).
 bool pointerGrabbable(Display* display) {
     int status = XGrabPointer(display, DefaultRootWindow(display), False, ButtonPressMask, GrabModeAsync,
@@ -730,11 +774,8 @@ LRESULT captureFromPressToRelease(HWND hwnd, UINT message, WPARAM wParam, LPARAM
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
-// Requests made so far on SDL's connection and on the layer's own.
-unsigned long requestsSoFar(WindowRecord* window) {
-    return XNextRequest(static_cast<Display*>(window->sdlDisplay)) +
-           XNextRequest(static_cast<Display*>(glxDisplay()));
-}
+// Requests made so far on the layer's connection.
+unsigned long requestsSoFar(WindowRecord*) { return XNextRequest(xDisplay()); }
 
 TEST_F(OnXvfb, AClickCapturedFromPressToReleaseMakesNoRequest) {
     HWND hwnd = openPointerWindow();
@@ -767,31 +808,164 @@ TEST_F(OnXvfb, AClickCapturedFromPressToReleaseMakesNoRequest) {
                                       {WM_LBUTTONUP, 0, MAKELPARAM(30, 30)}});
 }
 
-TEST_F(OnXvfb, AFloodBeyondSdlsOwnQueueLosesNothing) {
+TEST_F(OnXvfb, AKeyFloodArrivesWholeWithEveryReleaseAndTheKeyAfterIt) {
     HWND hwnd = openPointerWindow();
-    // More events than SDL's queue holds (65,535), made before any is read.
-    const int presses = 40000;
-    SDL_Event key = {};
-    key.key.windowID = pointerWindow->sdlWindowId;
-    key.key.keysym.sym = SDLK_p;
-    key.key.keysym.scancode = SDL_SCANCODE_P;
+    // More presses than any queue of a fixed size would hold, made before any
+    // is read, then one more key.
+    const int presses = 35000;
+    const int batch = 2000;
     for (int i = 0; i < presses; ++i) {
-        key.type = SDL_KEYDOWN;
-        key.key.state = SDL_PRESSED;
-        ASSERT_GE(SDL_PushEvent(&key), 0) << "press " << i;
-        key.type = SDL_KEYUP;
-        key.key.state = SDL_RELEASED;
-        ASSERT_GE(SDL_PushEvent(&key), 0) << "release " << i;
+        fakeKey(XK_p, true);
+        fakeKey(XK_p, false);
+        if (i % batch == batch - 1) {
+            XSync(sender, False);
+        }
     }
+    typeKey(XK_q);
     int downs = 0;
     int ups = 0;
+    int others = 0;
+    int afterFlood = -1;  // where the key after the flood came, counted in messages
+    int taken = 0;
     MSG msg;
-    while (PeekMessageA(&msg, hwnd, WM_KEYDOWN, WM_KEYUP, PM_REMOVE) != FALSE) {
-        downs += msg.message == WM_KEYDOWN && msg.wParam == 'P' ? 1 : 0;
-        ups += msg.message == WM_KEYUP && msg.wParam == 'P' ? 1 : 0;
+    for (DWORD start = tickCount(); tickCount() - start < 20000 && afterFlood < 0;) {
+        if (PeekMessageA(&msg, hwnd, WM_KEYDOWN, WM_KEYUP, PM_REMOVE) == FALSE) {
+            usleep(1000);
+            continue;
+        }
+        if (msg.wParam == 'P') {
+            downs += msg.message == WM_KEYDOWN ? 1 : 0;
+            ups += msg.message == WM_KEYUP ? 1 : 0;
+            EXPECT_EQ((msg.lParam >> 30) & 1, msg.message == WM_KEYUP ? 1 : 0) << "no press repeats, message " << taken;
+        } else if (msg.wParam == 'Q' && msg.message == WM_KEYDOWN) {
+            afterFlood = taken;
+        } else {
+            ++others;
+        }
+        ++taken;
     }
     EXPECT_EQ(downs, presses);
     EXPECT_EQ(ups, presses);
+    EXPECT_EQ(others, 0);
+    EXPECT_EQ(afterFlood, 2 * presses) << "the key after the flood comes right after it";
+}
+
+struct KeyCase {
+    const char* what;
+    std::vector<KeySym> held;  // pressed before the key, released after it
+    KeySym key;
+    UINT down;
+    WPARAM virtualKey;
+    int scanCode;
+    int extended;
+    int context;
+    std::vector<WPARAM> characters;
+};
+
+TEST_F(OnXvfb, KeysCarryWin32sParametersAndCharacters) {
+    HWND hwnd = openPointerWindow();
+    const KeyCase cases[] = {
+        {"p", {}, XK_p, WM_KEYDOWN, 'P', 0x19, 0, 0, {'p'}},
+        {"Shift+p", {XK_Shift_L}, XK_p, WM_KEYDOWN, 'P', 0x19, 0, 0, {'P'}},
+        {"Escape", {}, XK_Escape, WM_KEYDOWN, VK_ESCAPE, 0x01, 0, 0, {0x1B}},
+        {"Ctrl+f", {XK_Control_L}, XK_f, WM_KEYDOWN, 'F', 0x21, 0, 0, {0x06}},
+        {"Alt+f", {XK_Alt_L}, XK_f, WM_SYSKEYDOWN, 'F', 0x21, 0, 1, {'f'}},
+        {"keypad Enter", {}, XK_KP_Enter, WM_KEYDOWN, VK_RETURN, 0x1C, 1, 0, {0x0D}},
+        {"the left arrow", {}, XK_Left, WM_KEYDOWN, 0x25, 0x4B, 1, 0, {}},
+        {"F4", {}, XK_F4, WM_KEYDOWN, 0x73, 0x3E, 0, 0, {}},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (KeySym held : c.held) {
+            fakeKey(held, true);
+        }
+        typeKey(c.key);
+        for (KeySym held : c.held) {
+            fakeKey(held, false);
+        }
+        XSync(sender, False);
+        ASSERT_TRUE(messageWaits(hwnd, c.down == WM_KEYDOWN ? WM_KEYUP : WM_SYSKEYUP));
+        std::vector<MSG> keys;
+        std::vector<WPARAM> characters;
+        MSG msg;
+        while (PeekMessageA(&msg, hwnd, 0, 0, PM_REMOVE) != FALSE) {
+            TranslateMessage(&msg);
+            if (msg.message == WM_CHAR || msg.message == WM_SYSCHAR) {
+                characters.push_back(msg.wParam);
+            } else if (msg.message >= WM_KEYDOWN && msg.message <= WM_SYSKEYUP && msg.wParam == c.virtualKey) {
+                keys.push_back(msg);
+            }
+        }
+        ASSERT_EQ(keys.size(), 2u) << "a press and its release";
+        EXPECT_EQ(keys[0].message, c.down);
+        EXPECT_EQ(keys[1].message, c.down + 1);
+        for (int i = 0; i < 2; ++i) {
+            DWORD lParam = (DWORD)keys[i].lParam;
+            EXPECT_EQ(lParam & 0xFFFF, 1u) << "repeat count, message " << i;
+            EXPECT_EQ((lParam >> 16) & 0xFF, (DWORD)c.scanCode) << "scan code, message " << i;
+            EXPECT_EQ((lParam >> 24) & 1, (DWORD)c.extended) << "extended, message " << i;
+            EXPECT_EQ((lParam >> 29) & 1, (DWORD)c.context) << "context, message " << i;
+            EXPECT_EQ((lParam >> 30) & 1, (DWORD)i) << "previous state, message " << i;
+            EXPECT_EQ((lParam >> 31) & 1, (DWORD)i) << "transition, message " << i;
+        }
+        EXPECT_EQ(characters, c.characters);
+    }
+}
+
+LRESULT captureFromPress(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_LBUTTONDOWN) {
+        SetCapture(hwnd);
+        return 0;
+    }
+    if (message == WM_LBUTTONUP) {
+        ReleaseCapture();
+        return 0;
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+TEST_F(OnXvfb, ADragKeepsItsCaptureWhenAnotherClientTakesTheFocus) {
+    openPointerWindow();
+    reaction = captureFromPress;
+    XTestFakeMotionEvent(sender, -1, 50, 50, CurrentTime);
+    XSync(sender, False);
+    ASSERT_EQ(mouseMessages(1).size(), 1u);
+    delivered.clear();
+    XTestFakeButtonEvent(sender, Button1, True, CurrentTime);
+    XSync(sender, False);
+    ASSERT_EQ(mouseMessages(1).size(), 1u);
+    EXPECT_EQ(captureWindow(), pointerWindow);
+
+    // Another client's window takes the keyboard focus in the middle of the drag.
+    XSetWindowAttributes attributes = {};
+    Window other = XCreateWindow(sender, DefaultRootWindow(sender), 600, 500, 100, 100, 0, CopyFromParent,
+                                 InputOutput, CopyFromParent, 0, &attributes);
+    XMapWindow(sender, other);
+    XSync(sender, False);
+    for (int i = 0; i < 100 && focusOf(sender) != other; ++i) {
+        XSetInputFocus(sender, other, RevertToParent, CurrentTime);
+        XSync(sender, False);
+        usleep(10000);
+    }
+    ASSERT_EQ(focusOf(sender), other);
+    for (int i = 0; i < 100 && messagesOf(WM_KILLFOCUS).empty(); ++i) {
+        drain();
+        usleep(10000);
+    }
+    EXPECT_EQ(messagesOf(WM_KILLFOCUS).size(), 1u) << "the window knows it lost the focus";
+
+    // Motion far outside, over the other window, still comes to the window.
+    XTestFakeMotionEvent(sender, -1, 650, 550, CurrentTime);
+    XTestFakeButtonEvent(sender, Button1, False, CurrentTime);
+    XSync(sender, False);
+    std::vector<Delivered> mouse = mouseMessages(3);
+    expectMessages(mouse, {{WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 50)},
+                           {WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(650, 550)},
+                           {WM_LBUTTONUP, 0, MAKELPARAM(650, 550)}});
+    EXPECT_EQ(captureWindow(), nullptr) << "the release ended the capture";
+    EXPECT_TRUE(pointerGrabbable(sender)) << "and nothing holds the pointer";
+    XDestroyWindow(sender, other);
+    XSync(sender, False);
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
-// Logical palettes. The TrueColor visuals of X11 need none, so a palette is
-// only kept with its entries, selected into a device context and "realized"
-// without touching the display.
+// Logical palettes. The true-colour visuals the backend offers need none, so
+// a palette is only kept with its entries, selected into a device context
+// and "realized" without touching the display.
 #include <vector>
 
-#include "platform/sdl/internal.h"
+#include "platform/core/core.h"
 
 namespace {
 

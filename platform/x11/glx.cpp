@@ -1,17 +1,14 @@
-// The X11 side: our own display connection for GLX, the enumeration of the
-// display's frame-buffer configurations as pixel formats, and the few Xlib
-// calls SDL does not make for us.
+// GLX on the one connection: the display's frame-buffer configurations as
+// pixel formats, the contexts, vertical sync and the buffer swap.
 #include <GL/glx.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
-#include <SDL_syswm.h>
-
-#include <cstdlib>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
-#include "platform/sdl/internal.h"
-#include "platform/sdl/pixel_format.h"
+#include "platform/x11/x11.h"
 
 #ifndef GLX_SWAP_METHOD_OML
 #define GLX_SWAP_METHOD_OML 0x8060
@@ -21,15 +18,7 @@
 
 namespace {
 
-Display* display = nullptr;
-int displayTried = 0;
-int trappedError = 0;
-int (*previousHandler)(Display*, XErrorEvent*) = nullptr;
-
-int trapError(Display*, XErrorEvent* error) {
-    trappedError = error->error_code != 0 ? error->error_code : 1;
-    return 0;
-}
+std::vector<Window>& syncedWindows = *new std::vector<Window>;
 
 int lowestBit(unsigned long mask) {
     if (mask == 0) {
@@ -45,7 +34,7 @@ int lowestBit(unsigned long mask) {
 
 int attribute(GLXFBConfig config, int name) {
     int value = 0;
-    return glXGetFBConfigAttrib(display, config, name, &value) == Success ? value : 0;
+    return glXGetFBConfigAttrib(xDisplay(), config, name, &value) == Success ? value : 0;
 }
 
 // Describes one configuration as Win32 would; false when it cannot be a
@@ -57,7 +46,7 @@ bool describe(GLXFBConfig config, int rootDepth, PixelFormat* format) {
         (renderType & (GLX_RGBA_BIT | GLX_COLOR_INDEX_BIT)) == 0) {
         return false;
     }
-    XVisualInfo* visual = glXGetVisualFromFBConfig(display, config);
+    XVisualInfo* visual = glXGetVisualFromFBConfig(xDisplay(), config);
     if (visual == nullptr) {
         return false;
     }
@@ -119,26 +108,74 @@ bool describe(GLXFBConfig config, int rootDepth, PixelFormat* format) {
     return true;
 }
 
-std::string emptyReason;
+bool hasExtension(const char* name) {
+    const char* extensions = glXQueryExtensionsString(xDisplay(), xScreen());
+    if (extensions == nullptr) {
+        return false;
+    }
+    std::size_t length = std::strlen(name);
+    for (const char* p = std::strstr(extensions, name); p != nullptr; p = std::strstr(p + length, name)) {
+        if ((p == extensions || p[-1] == ' ') && (p[length] == ' ' || p[length] == '\0')) {
+            return true;
+        }
+    }
+    return false;
+}
 
-std::vector<PixelFormat> enumerate(void) {
+// Swap interval 1 on the window: one frame per vertical blank, where the driver can.
+void requestVerticalSync(Window xWindow) {
+    for (Window synced : syncedWindows) {
+        if (synced == xWindow) {
+            return;
+        }
+    }
+    syncedWindows.push_back(xWindow);
+    typedef void (*SwapIntervalExt)(Display*, GLXDrawable, int);
+    typedef int (*SwapIntervalMesa)(unsigned int);
+    typedef int (*SwapIntervalSgi)(int);
+    beginXErrorTrap();
+    if (hasExtension("GLX_EXT_swap_control")) {
+        auto swapInterval = reinterpret_cast<SwapIntervalExt>(
+            glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalEXT")));
+        if (swapInterval != nullptr) {
+            swapInterval(xDisplay(), xWindow, 1);
+        }
+    } else if (hasExtension("GLX_MESA_swap_control")) {
+        auto swapInterval = reinterpret_cast<SwapIntervalMesa>(
+            glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalMESA")));
+        if (swapInterval != nullptr) {
+            swapInterval(1);
+        }
+    } else if (hasExtension("GLX_SGI_swap_control")) {
+        auto swapInterval = reinterpret_cast<SwapIntervalSgi>(
+            glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalSGI")));
+        if (swapInterval != nullptr) {
+            swapInterval(1);
+        }
+    }
+    endXErrorTrap();
+}
+
+}  // namespace
+
+std::vector<PixelFormat> backendPixelFormats(std::string* emptyReason) {
     std::vector<PixelFormat> formats;
-    Display* dpy = static_cast<Display*>(glxDisplay());
+    Display* dpy = xDisplay();
     int errorBase = 0;
     int eventBase = 0;
     if (dpy == nullptr) {
-        emptyReason = "it cannot be opened";
+        *emptyReason = "it cannot be opened";
         return formats;
     }
     if (glXQueryExtension(dpy, &errorBase, &eventBase) == False) {
-        emptyReason = "it has no GLX extension";
+        *emptyReason = "it has no GLX extension";
         return formats;
     }
     int screen = DefaultScreen(dpy);
     int count = 0;
     GLXFBConfig* configs = glXGetFBConfigs(dpy, screen, &count);
     if (configs == nullptr) {
-        emptyReason = "GLX offers no frame-buffer configuration on screen " + std::to_string(screen);
+        *emptyReason = "GLX offers no frame-buffer configuration on screen " + std::to_string(screen);
         return formats;
     }
     for (int i = 0; i < count; ++i) {
@@ -150,91 +187,56 @@ std::vector<PixelFormat> enumerate(void) {
     // The configurations themselves stay valid for the connection's life.
     XFree(configs);
     if (formats.empty()) {
-        emptyReason = "none of its " + std::to_string(count) +
+        *emptyReason = "none of its " + std::to_string(count) +
                       " GLX configurations draws to windows of the screen's depth of " +
                       std::to_string(DefaultDepth(dpy, screen)) + " bits";
     }
     return formats;
 }
 
-}  // namespace
-
-void beginXErrorTrap(void) {
-    trappedError = 0;
-    previousHandler = XSetErrorHandler(trapError);
-}
-
-int endXErrorTrap(void) {
-    if (display != nullptr) {
-        XSync(display, False);
+void* backendCreateContext(const PixelFormat& format, std::string* why) {
+    Display* display = xDisplay();
+    GLXFBConfig config = static_cast<GLXFBConfig>(format.config);
+    int renderType = format.description.iPixelType == PFD_TYPE_RGBA ? GLX_RGBA_TYPE : GLX_COLOR_INDEX_TYPE;
+    // A legacy context: OpenGL 1.1 immediate mode, as the program uses it.
+    beginXErrorTrap();
+    GLXContext context = glXCreateNewContext(display, config, renderType, nullptr, True);
+    if (context == nullptr) {
+        context = glXCreateNewContext(display, config, renderType, nullptr, False);
     }
-    XSetErrorHandler(previousHandler);
-    return trappedError;
-}
-
-void* glxDisplay(void) {
-    if (displayTried == 0) {
-        displayTried = 1;
-        display = XOpenDisplay(nullptr);
+    int error = endXErrorTrap();
+    if (error != 0 && context != nullptr) {
+        glXDestroyContext(display, context);
+        context = nullptr;
     }
-    return display;
-}
-
-const std::vector<PixelFormat>& pixelFormats(void) {
-    static const std::vector<PixelFormat> formats = enumerate();
-    return formats;
-}
-
-std::string noPixelFormatReason(void) { return pixelFormats().empty() ? emptyReason : std::string(); }
-
-std::string displayName(void) {
-    if (Display* dpy = static_cast<Display*>(glxDisplay())) {
-        return DisplayString(dpy);
+    if (context == nullptr) {
+        char text[160];
+        std::snprintf(text, sizeof text, "GLX made no context for pixel format %d (visual 0x%lx): ",
+                      (int)(&format - pixelFormats().data()) + 1, format.visualId);
+        *why = text + (error != 0 ? xErrorText(error) : std::string("glXCreateNewContext gave none"));
     }
-    const char* name = std::getenv("DISPLAY");
-    return name != nullptr && *name != '\0' ? name : "(DISPLAY is not set)";
+    return context;
 }
 
-std::string xErrorText(int code) {
-    char text[256] = "";
-    if (Display* dpy = static_cast<Display*>(glxDisplay())) {
-        XGetErrorText(dpy, code, text, sizeof text);
-    }
-    return text[0] != '\0' ? text : "X error " + std::to_string(code);
-}
-
-void syncSdlDisplay(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
-        XSync(info.info.x11.display, False);
-    }
-}
-
-int focusXWindow(unsigned long xWindow) {
-    Display* dpy = static_cast<Display*>(glxDisplay());
-    if (dpy == nullptr || xWindow == 0) {
+int backendMakeCurrent(WindowRecord* window, void* context, std::string* why) {
+    beginXErrorTrap();
+    Bool made = glXMakeCurrent(xDisplay(), window->native->window, static_cast<GLXContext>(context));
+    int error = endXErrorTrap();
+    if (error != 0 || made == False) {
+        *why = "GLX could not make the context current: " +
+               (error != 0 ? xErrorText(error) : std::string("glXMakeCurrent refused"));
         return 0;
     }
-    beginXErrorTrap();
-    XWindowAttributes attributes;
-    int viewable = XGetWindowAttributes(dpy, xWindow, &attributes) != 0 && attributes.map_state == IsViewable;
-    if (viewable) {
-        XSetInputFocus(dpy, xWindow, RevertToParent, CurrentTime);
-    }
-    return endXErrorTrap() == 0 && viewable ? 1 : 0;
+    requestVerticalSync(window->native->window);
+    return 1;
 }
 
-unsigned long visualOfXWindow(unsigned long xWindow) {
-    Display* dpy = static_cast<Display*>(glxDisplay());
-    if (dpy == nullptr) {
-        return 0;
-    }
-    beginXErrorTrap();
-    XWindowAttributes attributes;
-    unsigned long visual = 0;
-    if (XGetWindowAttributes(dpy, xWindow, &attributes) != 0 && attributes.visual != nullptr) {
-        visual = XVisualIDFromVisual(attributes.visual);
-    }
-    return endXErrorTrap() == 0 ? visual : 0;
+void backendReleaseCurrent(void) { glXMakeCurrent(xDisplay(), None, nullptr); }
+
+void backendDeleteContext(void* context) { glXDestroyContext(xDisplay(), static_cast<GLXContext>(context)); }
+
+void backendSwapBuffers(WindowRecord* window) { glXSwapBuffers(xDisplay(), window->native->window); }
+
+void forgetSyncOf(Window xWindow) {
+    syncedWindows.erase(std::remove(syncedWindows.begin(), syncedWindows.end(), xWindow), syncedWindows.end());
 }

@@ -1,0 +1,93 @@
+// The records of the Win32 core, shared by its files: classes, windows and
+// their device contexts, icons. Handles given out through windows.h are
+// pointers to these records; records are never freed, so a stale handle is
+// recognised (it is marked destroyed) rather than reused. Nothing here knows
+// the window system: a window's native side is an opaque record of the
+// backend (backend.h).
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+struct WindowRecord;
+struct NativeWindow;  // the backend's own
+
+// The window's own device context (every window behaves as CS_OWNDC).
+struct DeviceContextRecord {
+    WindowRecord* window;
+    HPALETTE palette;
+};
+
+// An icon of the program's resources, or a standard cursor.
+struct IconRecord {
+    const unsigned char* pixels;  // width x height RGBA, rows top down; null for a cursor
+    int width;
+    int height;
+    int cursorId;  // IDC_ value of a standard cursor, 0 for an icon
+};
+
+struct WindowRecord {
+    WNDPROC proc;
+    std::string title;
+    DWORD style;
+    IconRecord* icon;
+    IconRecord* cursor;
+    // Drawing area: position in screen coordinates and size, as last set or reported.
+    int x;
+    int y;
+    int width;
+    int height;
+    int visible;
+    int minimized;
+    int maximized;
+    int sizeSent;       // the first show has delivered WM_SIZE
+    int inSizeMessage;  // SetWindowPos is delivering WM_SIZE
+    int invalid;        // the image needs painting
+    int mapExposed;     // mapped: the next exposure is the map's own and says nothing new
+    int active;         // activated: WM_QUERYNEWPALETTE has been sent
+    int focused;        // WM_SETFOCUS has been sent, and no WM_KILLFOCUS since
+    int destroying;
+    int destroyed;
+    int pixelFormat;  // 1-based; 0 while none is set
+    NativeWindow* native;
+    double lastPresent;  // seconds on the steady clock; 0 before the first frame
+    double refreshPeriod;
+    DeviceContextRecord dc;
+};
+
+// ---- windows (window.cpp) ----
+WindowRecord* findWindow(HWND hwnd);
+WindowRecord* findWindowOfDC(HDC dc);
+HWND handleOf(WindowRecord* window);
+// The first window still alive: where the close request of a signal goes.
+WindowRecord* mainWindow(void);
+WindowRecord* captureWindow(void);
+const std::vector<WindowRecord*>& allWindows(void);
+LRESULT sendMessage(WindowRecord* window, UINT message, WPARAM wParam, LPARAM lParam);
+// Creates the native window on first need, with the visual of the pixel
+// format set (or the default one); 0 when it cannot be created, with the
+// reason in `why`.
+int ensureNativeWindow(WindowRecord* window, std::string* why);
+// Recreates an existing native window with the visual of a newly set format.
+int recreateNativeWindow(WindowRecord* window, std::string* why);
+// Takes a pointer grab of the layer's own when the capture needs one: no
+// held button's grab covers it, and no release that will end it waits.
+void keepCaptureGrab(void);
+
+// ---- the queue (queue.cpp) ----
+void postMessage(WindowRecord* window, UINT message, WPARAM wParam, LPARAM lParam);
+void dropMessagesOf(WindowRecord* window);
+// The release of a mouse button waits in the queue for the window.
+int buttonUpWaiting(WindowRecord* window);
+// Milliseconds since the layer started, on the monotonic clock: MSG.time.
+DWORD tickCount(void);
+
+// ---- contexts (context.cpp) ----
+// Unbinds the current context if it draws to this window (before the window goes).
+void releaseContextOf(WindowRecord* window);
+
+// One line on stderr, after the program's name, saying why a call failed
+// where Win32 would only give the program a failure.
+void reportFailure(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,0 +1,289 @@
+// The one connection to the X display: opening it, the error handler, the
+// wait for events and quit signals, and the primary monitor.
+#include <X11/extensions/Xrandr.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "platform/core/pacing.h"
+#include "platform/x11/x11.h"
+
+namespace {
+
+Display* display = nullptr;
+int trapping = 0;
+int trappedError = 0;
+
+// SIGINT and SIGTERM write to this pipe, which the wait watches beside the
+// connection.
+int signalPipe[2] = {-1, -1};
+volatile sig_atomic_t quitSignalled = 0;
+
+std::map<std::string, Atom>& atoms = *new std::map<std::string, Atom>;
+
+MonitorArea monitor = {0, 0, 0, 0};
+double lastRead = 0.0;  // when the connection was last read, in steady seconds
+
+// While input waits in our queue, the connection is read at most this often:
+// a flood is then read in large pieces, not a few events at each message.
+const double readInterval = 0.001;
+double refreshRate = 0.0;
+
+// Xlib calls this for every error of the connection; returning goes on. A
+// request about a window that is already gone is no failure of ours.
+int onXError(Display*, XErrorEvent* error) {
+    if (trapping != 0 && trappedError == 0) {
+        trappedError = error->error_code != 0 ? error->error_code : 1;
+    }
+    return 0;
+}
+
+void onQuitSignal(int) {
+    quitSignalled = 1;
+    int saved = errno;
+    ssize_t written = write(signalPipe[1], "", 1);
+    (void)written;
+    errno = saved;
+}
+
+// A signal left at its default would end the program on the spot; it closes
+// the window instead, as its close box would. One the program was started
+// with ignored stays ignored.
+void takeOverQuitSignals(void) {
+    if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        signalPipe[0] = signalPipe[1] = -1;
+        return;
+    }
+    for (int signal : {SIGINT, SIGTERM}) {
+        struct sigaction previous = {};
+        if (sigaction(signal, nullptr, &previous) != 0 || (previous.sa_flags & SA_SIGINFO) != 0 ||
+            previous.sa_handler != SIG_DFL) {
+            continue;
+        }
+        struct sigaction action = {};
+        action.sa_handler = onQuitSignal;
+        action.sa_flags = SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, nullptr);
+    }
+}
+
+double rateOfMode(const XRRModeInfo& mode) {
+    double lines = mode.vTotal;
+    if ((mode.modeFlags & RR_DoubleScan) != 0) {
+        lines *= 2;
+    }
+    if ((mode.modeFlags & RR_Interlace) != 0) {
+        lines /= 2;
+    }
+    return mode.hTotal != 0 && lines > 0 ? (double)mode.dotClock / (mode.hTotal * lines) : 0.0;
+}
+
+// The primary monitor: RandR 1.5's monitors (which also describe monitors
+// made up of no output, or parts of one), else the primary output, else the
+// first output lit; the whole screen where RandR says nothing. Its refresh
+// rate is that of the CRTC showing its top-left corner.
+void findPrimaryMonitor(void) {
+    monitor = {0, 0, DisplayWidth(display, xScreen()), DisplayHeight(display, xScreen())};
+    int eventBase = 0;
+    int errorBase = 0;
+    int major = 0;
+    int minor = 0;
+    if (XRRQueryExtension(display, &eventBase, &errorBase) == False ||
+        XRRQueryVersion(display, &major, &minor) == 0 || (major == 1 && minor < 2)) {
+        return;
+    }
+    Window root = xRoot();
+    int found = 0;
+    if (major > 1 || minor >= 5) {
+        int count = 0;
+        XRRMonitorInfo* monitors = XRRGetMonitors(display, root, True, &count);
+        for (int i = 0; monitors != nullptr && i < count && found == 0; ++i) {
+            if (monitors[i].primary != 0) {
+                monitor = {monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height};
+                found = 1;
+            }
+        }
+        if (found == 0 && monitors != nullptr && count > 0) {
+            monitor = {monitors[0].x, monitors[0].y, monitors[0].width, monitors[0].height};
+            found = 1;
+        }
+        if (monitors != nullptr) {
+            XRRFreeMonitors(monitors);
+        }
+    }
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
+    if (resources == nullptr) {
+        return;
+    }
+    RROutput primary = XRRGetOutputPrimary(display, root);
+    for (int pass = 0; pass < 2 && found == 0; ++pass) {
+        for (int i = 0; i < resources->noutput && found == 0; ++i) {
+            if (pass == 0 && resources->outputs[i] != primary) {
+                continue;
+            }
+            XRROutputInfo* output = XRRGetOutputInfo(display, resources, resources->outputs[i]);
+            if (output != nullptr && output->crtc != None) {
+                XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, output->crtc);
+                if (crtc != nullptr && crtc->width > 0 && crtc->height > 0) {
+                    monitor = {crtc->x, crtc->y, (int)crtc->width, (int)crtc->height};
+                    found = 1;
+                }
+                if (crtc != nullptr) {
+                    XRRFreeCrtcInfo(crtc);
+                }
+            }
+            if (output != nullptr) {
+                XRRFreeOutputInfo(output);
+            }
+        }
+    }
+    for (int i = 0; i < resources->ncrtc && refreshRate <= 0.0; ++i) {
+        XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, resources->crtcs[i]);
+        if (crtc != nullptr && crtc->mode != None && monitor.x >= crtc->x && monitor.y >= crtc->y &&
+            monitor.x < crtc->x + (int)crtc->width && monitor.y < crtc->y + (int)crtc->height) {
+            for (int m = 0; m < resources->nmode; ++m) {
+                if (resources->modes[m].id == crtc->mode) {
+                    refreshRate = rateOfMode(resources->modes[m]);
+                }
+            }
+        }
+        if (crtc != nullptr) {
+            XRRFreeCrtcInfo(crtc);
+        }
+    }
+    XRRFreeScreenResources(resources);
+}
+
+}  // namespace
+
+Display* xDisplay(void) { return display; }
+
+int xScreen(void) { return DefaultScreen(display); }
+
+Window xRoot(void) { return RootWindow(display, xScreen()); }
+
+Atom xAtom(const char* name) {
+    auto known = atoms.find(name);
+    if (known != atoms.end()) {
+        return known->second;
+    }
+    Atom atom = XInternAtom(display, name, False);
+    atoms[name] = atom;
+    return atom;
+}
+
+MonitorArea primaryMonitor(void) { return monitor; }
+
+void beginXErrorTrap(void) {
+    trapping = 1;
+    trappedError = 0;
+}
+
+int endXErrorTrap(void) {
+    if (display != nullptr) {
+        XSync(display, False);
+    }
+    trapping = 0;
+    return trappedError;
+}
+
+std::string xErrorText(int code) {
+    char text[256] = "";
+    if (display != nullptr) {
+        XGetErrorText(display, code, text, sizeof text);
+    }
+    return text[0] != '\0' ? text : "X error " + std::to_string(code);
+}
+
+int takeQuitSignal(void) {
+    if (quitSignalled == 0) {
+        return 0;
+    }
+    quitSignalled = 0;
+    char drained[64];
+    while (signalPipe[0] >= 0 && read(signalPipe[0], drained, sizeof drained) > 0) {
+    }
+    return 1;
+}
+
+int quitSignalFd(void) { return signalPipe[0]; }
+
+int backendStart(std::string* why) {
+    display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        const char* name = std::getenv("DISPLAY");
+        *why = name == nullptr || *name == '\0' ? std::string("cannot open the display: DISPLAY is not set")
+                                                : std::string("cannot open the display ") + name +
+                                                      ": no X server answers there, or it refused the connection";
+        return 0;
+    }
+    XSetErrorHandler(onXError);
+    takeOverQuitSignals();
+    findPrimaryMonitor();
+    openInputMethod();
+    return 1;
+}
+
+void backendStop(void) {
+    if (display != nullptr) {
+        XCloseDisplay(display);
+        display = nullptr;
+    }
+}
+
+std::string backendDisplayName(void) {
+    if (display != nullptr) {
+        return DisplayString(display);
+    }
+    const char* name = std::getenv("DISPLAY");
+    return name != nullptr && *name != '\0' ? name : "(DISPLAY is not set)";
+}
+
+int backendScreenWidth(void) { return display != nullptr ? monitor.width : 0; }
+
+int backendScreenHeight(void) { return display != nullptr ? monitor.height : 0; }
+
+double backendRefreshRate(void) { return refreshRate; }
+
+void backendPump(void) {
+    if (takeQuitSignal() != 0) {
+        coreQuitSignal();
+    }
+    if (display == nullptr) {
+        return;
+    }
+    int mode = QueuedAfterReading;
+    double now = steadySeconds();
+    if (coreInputWaiting() != 0 && now - lastRead < readInterval) {
+        mode = QueuedAlready;
+    } else {
+        lastRead = now;
+    }
+    while (XEventsQueued(display, mode) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        dispatchEvent(event);
+    }
+}
+
+int backendWait(void) {
+    if (display == nullptr) {
+        return 0;
+    }
+    XFlush(display);
+    if (quitSignalled != 0 || XEventsQueued(display, QueuedAlready) > 0) {
+        return 1;
+    }
+    pollfd waits[2] = {{ConnectionNumber(display), POLLIN, 0}, {signalPipe[0], POLLIN, 0}};
+    if (poll(waits, signalPipe[0] >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) {
+        return 0;
+    }
+    return 1;
+}

@@ -1,0 +1,259 @@
+// X's events for our windows, handed to the core as window messages in the
+// order they come: the core pointer's motion, presses and releases, keys,
+// exposure, the window's place, size and state, the keyboard focus and the
+// close box. Nothing stands between X's queue and ours: every event is read
+// once, as it comes, and nothing ever ungrabs the pointer behind the
+// program's back.
+#include <X11/Xatom.h>
+#include <poll.h>
+
+#include "platform/core/pacing.h"
+#include "platform/x11/x11.h"
+
+namespace {
+
+// The pointer buttons X reported held on our windows (bit n: button n), and
+// whether our own ungrab ended X's grab of them before their release.
+unsigned heldButtons = 0;
+int buttonGrabLost = 0;
+WindowRecord* focused = nullptr;     // the window that has the keyboard focus
+WindowRecord* focusAsked = nullptr;  // a click asked for the focus, not yet given
+
+// The MK_ flags of the buttons and keys in an X event's state.
+WPARAM flagsOfState(unsigned state) {
+    return ((state & Button1Mask) != 0 ? MK_LBUTTON : 0) | ((state & Button2Mask) != 0 ? MK_MBUTTON : 0) |
+           ((state & Button3Mask) != 0 ? MK_RBUTTON : 0) | ((state & ShiftMask) != 0 ? MK_SHIFT : 0) |
+           ((state & ControlMask) != 0 ? MK_CONTROL : 0);
+}
+
+// X numbers the middle button 2 and the right one 3; the wheel (4 to 7) and
+// the side buttons have no message here.
+WPARAM flagOfButton(unsigned button) {
+    return button == Button1 ? MK_LBUTTON : button == Button2 ? MK_MBUTTON : button == Button3 ? MK_RBUTTON : 0;
+}
+
+// A point of the root window in Win32's screen coordinates, which start at
+// the primary monitor's top-left corner.
+int screenX(int rootX) { return rootX - primaryMonitor().x; }
+int screenY(int rootY) { return rootY - primaryMonitor().y; }
+
+// While a button is held, X's own grab brings motion and releases outside
+// the window to it too, in its own coordinates.
+void translatePointer(WindowRecord* window, const XEvent& event) {
+    if (event.type == MotionNotify) {
+        const XMotionEvent& motion = event.xmotion;
+        coreMouseEvent(window, WM_MOUSEMOVE, flagsOfState(motion.state), motion.x, motion.y, screenX(motion.x_root),
+                       screenY(motion.y_root));
+        return;
+    }
+    const XButtonEvent& button = event.xbutton;
+    int down = event.type == ButtonPress ? 1 : 0;
+    if (button.button < 32) {
+        if (down != 0 && heldButtons == 0) {
+            buttonGrabLost = 0;  // the first press starts a grab of its own
+        }
+        unsigned bit = 1u << button.button;
+        heldButtons = down != 0 ? heldButtons | bit : heldButtons & ~bit;
+    }
+    WPARAM flag = flagOfButton(button.button);
+    if (flag == 0) {
+        return;
+    }
+    WPARAM flags = down != 0 ? flagsOfState(button.state) | flag : flagsOfState(button.state) & ~flag;
+    UINT message = flag == MK_LBUTTON   ? (down != 0 ? WM_LBUTTONDOWN : WM_LBUTTONUP)
+                   : flag == MK_RBUTTON ? (down != 0 ? WM_RBUTTONDOWN : WM_RBUTTONUP)
+                                        : (down != 0 ? WM_MBUTTONDOWN : WM_MBUTTONUP);
+    // A click activates the window, as on Win32; with no window manager
+    // nobody else gives it the focus. Asked once until the focus comes.
+    int inside = button.x >= 0 && button.y >= 0 && button.x < window->width && button.y < window->height;
+    if (down != 0 && inside != 0 && focused != window && focusAsked != window) {
+        focusAsked = window;
+        XSetInputFocus(xDisplay(), window->native->window, RevertToParent, CurrentTime);
+    }
+    coreMouseEvent(window, message, flags, button.x, button.y, screenX(button.x_root), screenY(button.y_root));
+}
+
+// The window's place on the screen: a synthetic event from the window
+// manager gives it in root coordinates; the server's own, inside a frame,
+// relative to the frame.
+void translateConfigure(WindowRecord* window, const XConfigureEvent& configure) {
+    int x = configure.x;
+    int y = configure.y;
+    if (configure.send_event == False) {
+        Window child = None;
+        XTranslateCoordinates(xDisplay(), configure.window, xRoot(), 0, 0, &x, &y, &child);
+    }
+    coreMoved(window, screenX(x), screenY(y));
+    coreResized(window, configure.width, configure.height);
+}
+
+// Iconic and maximized, as the window manager states them.
+void translateState(WindowRecord* window) {
+    Display* display = xDisplay();
+    Window w = window->native->window;
+    int minimized = 0;
+    int maximizedVertically = 0;
+    int maximizedHorizontally = 0;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, w, xAtom("_NET_WM_STATE"), 0, 64, False, XA_ATOM, &type, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr) {
+        const Atom* states = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; format == 32 && i < count; ++i) {
+            minimized |= states[i] == xAtom("_NET_WM_STATE_HIDDEN") ? 1 : 0;
+            maximizedVertically |= states[i] == xAtom("_NET_WM_STATE_MAXIMIZED_VERT") ? 1 : 0;
+            maximizedHorizontally |= states[i] == xAtom("_NET_WM_STATE_MAXIMIZED_HORZ") ? 1 : 0;
+        }
+        XFree(data);
+        data = nullptr;
+    }
+    Atom wmState = xAtom("WM_STATE");
+    if (XGetWindowProperty(display, w, wmState, 0, 2, False, wmState, &type, &format, &count, &after, &data) ==
+            Success &&
+        data != nullptr) {
+        if (format == 32 && count >= 1 && reinterpret_cast<const long*>(data)[0] == IconicState) {
+            minimized = 1;
+        }
+        XFree(data);
+    }
+    coreMinimized(window, minimized);
+    coreMaximized(window, maximizedVertically != 0 && maximizedHorizontally != 0 ? 1 : 0);
+}
+
+void translateFocus(WindowRecord* window, const XFocusChangeEvent& focus) {
+    // The focus moving for a grab's sake (a window manager's, or a drag's)
+    // is no change of the active window; nor is the focus passing below
+    // the pointer.
+    if (focus.mode == NotifyGrab || focus.mode == NotifyUngrab || focus.detail == NotifyPointer ||
+        focus.detail == NotifyInferior) {
+        return;
+    }
+    focusAsked = nullptr;
+    int in = focus.type == FocusIn ? 1 : 0;
+    if (in != 0) {
+        focused = window;
+        forgetHeldKeys();
+        if (window->native->inputContext != nullptr) {
+            XSetICFocus(window->native->inputContext);
+        }
+    } else {
+        if (focused == window) {
+            focused = nullptr;
+        }
+        if (window->native->inputContext != nullptr) {
+            XUnsetICFocus(window->native->inputContext);
+        }
+    }
+    coreFocusChanged(window, in);
+}
+
+}  // namespace
+
+WindowRecord* windowOfX(Window xWindow) {
+    for (WindowRecord* window : allWindows()) {
+        if (window->destroyed == 0 && window->native != nullptr && xWindow != None &&
+            window->native->window == xWindow) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+void dispatchEvent(XEvent& event) {
+    // The input method takes what it needs (the keys of a composition) and
+    // may give back their text as a key event of its own.
+    int filtered = XFilterEvent(&event, None) == True ? 1 : 0;
+    if (event.type == MappingNotify) {
+        XRefreshKeyboardMapping(&event.xmapping);
+        return;
+    }
+    WindowRecord* window = windowOfX(event.xany.window);
+    if (window == nullptr) {
+        return;
+    }
+    if (filtered != 0 && !(event.type == KeyPress && event.xkey.keycode != 0)) {
+        return;
+    }
+    switch (event.type) {
+    case MotionNotify:
+    case ButtonPress:
+    case ButtonRelease:
+        translatePointer(window, event);
+        break;
+    case KeyPress:
+    case KeyRelease:
+        translateKey(window, event.xkey, filtered);
+        break;
+    case Expose:
+        if (event.xexpose.count == 0) {
+            coreExposed(window);
+        }
+        break;
+    case MapNotify:
+        window->native->mapped = 1;
+        coreMapped(window);
+        break;
+    case UnmapNotify:
+        window->native->mapped = 0;
+        break;
+    case ConfigureNotify:
+        translateConfigure(window, event.xconfigure);
+        break;
+    case FocusIn:
+    case FocusOut:
+        translateFocus(window, event.xfocus);
+        break;
+    case PropertyNotify:
+        if (event.xproperty.atom == xAtom("_NET_WM_STATE") || event.xproperty.atom == xAtom("WM_STATE")) {
+            translateState(window);
+        }
+        break;
+    case ClientMessage:
+        if (event.xclient.message_type == xAtom("WM_PROTOCOLS") && event.xclient.format == 32 &&
+            (Atom)event.xclient.data.l[0] == xAtom("WM_DELETE_WINDOW")) {
+            coreCloseRequested(window);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void waitForMap(WindowRecord* window) {
+    Display* display = xDisplay();
+    // A window manager that never maps the window (it starts iconic) is not
+    // waited for past a few seconds.
+    double deadline = steadySeconds() + 5.0;
+    while (window->native != nullptr && window->native->mapped == 0 && steadySeconds() < deadline) {
+        XFlush(display);
+        if (XEventsQueued(display, QueuedAfterReading) == 0) {
+            pollfd wait = {ConnectionNumber(display), POLLIN, 0};
+            poll(&wait, 1, 100);
+            continue;
+        }
+        XEvent event;
+        XNextEvent(display, &event);
+        dispatchEvent(event);
+    }
+}
+
+void forgetFocusOf(WindowRecord* window) {
+    if (focused == window) {
+        focused = nullptr;
+    }
+    if (focusAsked == window) {
+        focusAsked = nullptr;
+    }
+}
+
+int backendButtonGrabHolds(void) { return heldButtons != 0 && buttonGrabLost == 0 ? 1 : 0; }
+
+void backendButtonGrabEnded(void) {
+    if (heldButtons != 0) {
+        buttonGrabLost = 1;
+    }
+}

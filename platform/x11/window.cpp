@@ -1,0 +1,287 @@
+// The X windows of our window records: created with the visual of their
+// pixel format, described to the window manager (names, class, protocols,
+// process, size hints, icon, cursor), mapped, iconified and maximized as the
+// window manager's conventions ask, moved, resized, activated, and the
+// pointer grab that holds a capture no held button covers.
+#include <X11/Xatom.h>
+#include <X11/Xcursor/Xcursor.h>
+#include <X11/cursorfont.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/x11/x11.h"
+
+namespace {
+
+const long eventMask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                       ExposureMask | StructureNotifyMask | FocusChangeMask | PropertyChangeMask;
+
+std::map<int, Cursor>& cursors = *new std::map<int, Cursor>;
+
+// The desktop's themed cursor of a standard Win32 cursor, or X's own.
+Cursor cursorOf(int id) {
+    auto made = cursors.find(id);
+    if (made != cursors.end()) {
+        return made->second;
+    }
+    struct Standard {
+        int id;
+        const char* name;
+        unsigned shape;
+    };
+    static const Standard standards[] = {
+        {32512, "left_ptr", XC_left_ptr}, {32513, "xterm", XC_xterm},   {32514, "watch", XC_watch},
+        {32515, "crosshair", XC_crosshair}, {32649, "hand2", XC_hand2}, {32646, "fleur", XC_fleur},
+        {32648, "crossed_circle", XC_X_cursor},
+    };
+    Cursor cursor = None;
+    for (const Standard& standard : standards) {
+        if (standard.id == id) {
+            cursor = XcursorLibraryLoadCursor(xDisplay(), standard.name);
+            if (cursor == None) {
+                cursor = XCreateFontCursor(xDisplay(), standard.shape);
+            }
+        }
+    }
+    cursors[id] = cursor;
+    return cursor;
+}
+
+// The title as UTF-8, for _NET_WM_NAME; the ANSI text is taken as Latin-1.
+std::string utf8Of(const std::string& latin1) {
+    std::string utf8;
+    for (unsigned char c : latin1) {
+        if (c < 0x80) {
+            utf8 += (char)c;
+        } else {
+            utf8 += (char)(0xC0 | (c >> 6));
+            utf8 += (char)(0x80 | (c & 0x3F));
+        }
+    }
+    return utf8;
+}
+
+// The window keeps the size the program gives it: a window manager neither
+// resizes nor maximizes it.
+void setSizeHints(WindowRecord* window, int withPosition) {
+    XSizeHints* size = XAllocSizeHints();
+    if (size == nullptr) {
+        return;
+    }
+    MonitorArea monitor = primaryMonitor();
+    size->flags = PMinSize | PMaxSize | (withPosition != 0 ? USPosition : 0);
+    size->x = monitor.x + window->x;
+    size->y = monitor.y + window->y;
+    size->min_width = size->max_width = std::max(1, window->width);
+    size->min_height = size->max_height = std::max(1, window->height);
+    XSetWMNormalHints(xDisplay(), window->native->window, size);
+    XFree(size);
+}
+
+void setCardinals(Window w, const char* property, const std::vector<long>& values) {
+    XChangeProperty(xDisplay(), w, xAtom(property), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(values.data()), (int)values.size());
+}
+
+void setProperties(WindowRecord* window) {
+    Display* display = xDisplay();
+    Window w = window->native->window;
+    char* name = const_cast<char*>(window->title.c_str());
+    XTextProperty title = {};
+    XStringListToTextProperty(&name, 1, &title);
+    XClassHint windowClass;
+    windowClass.res_name = program_invocation_short_name;
+    windowClass.res_class = program_invocation_short_name;
+    XWMHints hints = {};
+    hints.flags = InputHint | StateHint;
+    hints.input = True;
+    hints.initial_state = NormalState;
+    // Also WM_CLIENT_MACHINE and WM_LOCALE_NAME.
+    XSetWMProperties(display, w, &title, &title, nullptr, 0, nullptr, &hints, &windowClass);
+    XFree(title.value);
+    setSizeHints(window, 1);
+    std::string utf8 = utf8Of(window->title);
+    XChangeProperty(display, w, xAtom("_NET_WM_NAME"), xAtom("UTF8_STRING"), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(utf8.c_str()), (int)utf8.size());
+    Atom normal = xAtom("_NET_WM_WINDOW_TYPE_NORMAL");
+    XChangeProperty(display, w, xAtom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&normal), 1);
+    Atom deleteWindow = xAtom("WM_DELETE_WINDOW");
+    XSetWMProtocols(display, w, &deleteWindow, 1);
+    setCardinals(w, "_NET_WM_PID", {(long)getpid()});
+    if (window->icon != nullptr && window->icon->pixels != nullptr) {
+        // Width, height, then one ARGB value a pixel, rows top down.
+        const IconRecord& icon = *window->icon;
+        std::vector<long> values = {icon.width, icon.height};
+        for (int i = 0; i < icon.width * icon.height; ++i) {
+            const unsigned char* p = icon.pixels + 4 * i;
+            values.push_back((long)(((unsigned long)p[3] << 24) | ((unsigned long)p[0] << 16) |
+                                    ((unsigned long)p[1] << 8) | p[2]));
+        }
+        setCardinals(w, "_NET_WM_ICON", values);
+    }
+    if (window->cursor != nullptr && window->cursor->cursorId != 0) {
+        Cursor cursor = cursorOf(window->cursor->cursorId);
+        if (cursor != None) {
+            XDefineCursor(display, w, cursor);
+        }
+    }
+}
+
+// A _NET_WM_STATE request to the window manager: 1 adds, 0 removes.
+void changeState(WindowRecord* window, int add, const char* first, const char* second) {
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window->native->window;
+    event.xclient.message_type = xAtom("_NET_WM_STATE");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = add;
+    event.xclient.data.l[1] = (long)xAtom(first);
+    event.xclient.data.l[2] = (long)xAtom(second);
+    event.xclient.data.l[3] = 1;  // from an application
+    XSendEvent(xDisplay(), xRoot(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(xDisplay());
+}
+
+}  // namespace
+
+int backendCreateWindow(WindowRecord* window, std::string* why) {
+    Display* display = xDisplay();
+    if (display == nullptr) {
+        *why = "the display cannot be opened";
+        return 0;
+    }
+    Visual* visual = DefaultVisual(display, xScreen());
+    int depth = DefaultDepth(display, xScreen());
+    if (window->pixelFormat != 0) {
+        XVisualInfo wanted = {};
+        wanted.visualid = pixelFormats()[window->pixelFormat - 1].visualId;
+        wanted.screen = xScreen();
+        int count = 0;
+        XVisualInfo* info = XGetVisualInfo(display, VisualIDMask | VisualScreenMask, &wanted, &count);
+        if (info == nullptr) {
+            char text[80];
+            std::snprintf(text, sizeof text, "the screen has no visual 0x%lx", wanted.visualid);
+            *why = text;
+            return 0;
+        }
+        visual = info->visual;
+        depth = info->depth;
+        XFree(info);
+    }
+    MonitorArea monitor = primaryMonitor();
+    XSetWindowAttributes attributes = {};
+    attributes.colormap = XCreateColormap(display, xRoot(), visual, AllocNone);
+    attributes.border_pixel = 0;
+    attributes.background_pixmap = None;
+    attributes.event_mask = eventMask;
+    beginXErrorTrap();
+    Window w = XCreateWindow(display, xRoot(), monitor.x + window->x, monitor.y + window->y,
+                             std::max(1, window->width), std::max(1, window->height), 0, depth, InputOutput, visual,
+                             CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask, &attributes);
+    int error = endXErrorTrap();
+    if (error != 0 || w == None) {
+        *why = "X made no window: " + xErrorText(error);
+        XFreeColormap(display, attributes.colormap);
+        return 0;
+    }
+    window->native = new NativeWindow{w, attributes.colormap, nullptr, 0};
+    setProperties(window);
+    long filterEvents = 0;
+    window->native->inputContext = createInputContext(w, &filterEvents);
+    if ((filterEvents & ~eventMask) != 0) {
+        XSelectInput(display, w, eventMask | filterEvents);
+    }
+    return 1;
+}
+
+void backendDestroyWindow(WindowRecord* window) {
+    NativeWindow* native = window->native;
+    Display* display = xDisplay();
+    forgetFocusOf(window);
+    forgetSyncOf(native->window);
+    if (native->inputContext != nullptr) {
+        XDestroyIC(native->inputContext);
+    }
+    XDestroyWindow(display, native->window);
+    XFreeColormap(display, native->colormap);
+    XFlush(display);
+    delete native;
+}
+
+void backendShowWindow(WindowRecord* window) {
+    if (window->native->mapped != 0) {
+        return;
+    }
+    XMapRaised(xDisplay(), window->native->window);
+    waitForMap(window);
+}
+
+void backendHideWindow(WindowRecord* window) {
+    XWithdrawWindow(xDisplay(), window->native->window, xScreen());
+    XFlush(xDisplay());
+}
+
+void backendMinimizeWindow(WindowRecord* window) {
+    XIconifyWindow(xDisplay(), window->native->window, xScreen());
+    XFlush(xDisplay());
+}
+
+void backendMaximizeWindow(WindowRecord* window) {
+    changeState(window, 1, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ");
+}
+
+void backendRestoreWindow(WindowRecord* window) {
+    if (window->minimized != 0) {
+        XMapRaised(xDisplay(), window->native->window);
+    }
+    if (window->maximized != 0) {
+        changeState(window, 0, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ");
+    }
+    XFlush(xDisplay());
+}
+
+void backendMoveWindow(WindowRecord* window) {
+    MonitorArea monitor = primaryMonitor();
+    XMoveWindow(xDisplay(), window->native->window, monitor.x + window->x, monitor.y + window->y);
+    XFlush(xDisplay());
+}
+
+void backendResizeWindow(WindowRecord* window) {
+    setSizeHints(window, 0);
+    XResizeWindow(xDisplay(), window->native->window, std::max(1, window->width), std::max(1, window->height));
+    XFlush(xDisplay());
+}
+
+void backendActivateWindow(WindowRecord* window) {
+    if (window->native->mapped == 0) {
+        return;
+    }
+    Display* display = xDisplay();
+    XRaiseWindow(display, window->native->window);
+    // Without a window manager nobody else gives it the keyboard.
+    XSetInputFocus(display, window->native->window, RevertToParent, CurrentTime);
+    XFlush(display);
+}
+
+int backendGrabPointer(WindowRecord* window) {
+    if (window->native == nullptr || window->native->mapped == 0) {
+        return 0;
+    }
+    // Every pointer event to this window, in its own coordinates, not confined.
+    int status = XGrabPointer(xDisplay(), window->native->window, False,
+                              ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync, GrabModeAsync,
+                              None, None, CurrentTime);
+    return status == GrabSuccess ? 1 : 0;
+}
+
+// Done when the call returns, as on Win32: the next client to ask may grab.
+void backendUngrabPointer(void) {
+    XUngrabPointer(xDisplay(), CurrentTime);
+    XSync(xDisplay(), False);
+}
