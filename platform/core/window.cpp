@@ -473,6 +473,13 @@ BOOL WINAPI DestroyWindow(HWND hwnd) {
     if (capture == window) {
         ReleaseCapture();
     }
+    // The window goes out of sight first, and the focus with it: a focused
+    // window gets WM_KILLFOCUS before WM_DESTROY.
+    if (window->focused != 0) {
+        window->focused = 0;
+        sendMessage(window, WM_KILLFOCUS, 0, 0);
+    }
+    window->active = 0;
     sendMessage(window, WM_DESTROY, 0, 0);
     window->destroyed = 1;
     dropMessagesOf(window);
