@@ -194,7 +194,7 @@ frameOf() {
 # per geometry, the first of them the primary, on the dummy video driver
 # (Xvfb's RandR has one output of one mode, which Wine ignores). Each output
 # gets several modes, as Wine's RandR path skips outputs with one. XORG_PID
-# is the server, which becomes DISPLAY; it runs as root.
+# is the server, which becomes DISPLAY; it needs neither root nor a console.
 startXorgMonitors() {
     local dir=${SERVER_DIR:-$SCRATCH_DIR} geometry output n=0 width height x y right=0 bottom=0
     for geometry in "$@"; do
