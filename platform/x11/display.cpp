@@ -169,6 +169,20 @@ int xScreen(void) { return DefaultScreen(display); }
 
 Window xRoot(void) { return RootWindow(display, xScreen()); }
 
+void setUtf8Name(Window window, const std::string& latin1) {
+    std::string utf8;
+    for (unsigned char c : latin1) {
+        if (c < 0x80) {
+            utf8 += (char)c;
+        } else {
+            utf8 += (char)(0xC0 | (c >> 6));
+            utf8 += (char)(0x80 | (c & 0x3F));
+        }
+    }
+    XChangeProperty(display, window, xAtom("_NET_WM_NAME"), xAtom("UTF8_STRING"), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(utf8.c_str()), (int)utf8.size());
+}
+
 Atom xAtom(const char* name) {
     auto known = atoms.find(name);
     if (known != atoms.end()) {

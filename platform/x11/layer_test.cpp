@@ -912,21 +912,9 @@ TEST_F(OnXvfb, KeysCarryWin32sParametersAndCharacters) {
     }
 }
 
-LRESULT captureFromPress(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_LBUTTONDOWN) {
-        SetCapture(hwnd);
-        return 0;
-    }
-    if (message == WM_LBUTTONUP) {
-        ReleaseCapture();
-        return 0;
-    }
-    return DefWindowProcA(hwnd, message, wParam, lParam);
-}
-
 TEST_F(OnXvfb, ADragKeepsItsCaptureWhenAnotherClientTakesTheFocus) {
     openPointerWindow();
-    reaction = captureFromPress;
+    reaction = captureFromPressToRelease;
     XTestFakeMotionEvent(sender, -1, 50, 50, CurrentTime);
     XSync(sender, False);
     ASSERT_EQ(mouseMessages(1).size(), 1u);

@@ -94,20 +94,6 @@ std::vector<std::string> linesOf(const char* text) {
     return lines;
 }
 
-// The caption as UTF-8, for _NET_WM_NAME; the ANSI text is taken as Latin-1.
-std::string utf8Of(const std::string& latin1) {
-    std::string utf8;
-    for (unsigned char c : latin1) {
-        if (c < 0x80) {
-            utf8 += (char)c;
-        } else {
-            utf8 += (char)(0xC0 | (c >> 6));
-            utf8 += (char)(0x80 | (c & 0x3F));
-        }
-    }
-    return utf8;
-}
-
 int textWidth(const Box& box, const std::string& text) {
     return XTextWidth(box.font, text.c_str(), (int)text.size());
 }
@@ -263,10 +249,7 @@ void setProperties(Box& box, int x, int y, const std::string& caption, WindowRec
         XFree(size);
         XFree(title.value);
     }
-    std::string utf8 = utf8Of(caption);
-    Atom utf8String = XInternAtom(d, "UTF8_STRING", False);
-    XChangeProperty(d, box.window, XInternAtom(d, "_NET_WM_NAME", False), utf8String, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(utf8.c_str()), (int)utf8.size());
+    setUtf8Name(box.window, caption);
     Atom dialog = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DIALOG", False);
     XChangeProperty(d, box.window, XInternAtom(d, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&dialog), 1);

@@ -52,20 +52,6 @@ Cursor cursorOf(int id) {
     return cursor;
 }
 
-// The title as UTF-8, for _NET_WM_NAME; the ANSI text is taken as Latin-1.
-std::string utf8Of(const std::string& latin1) {
-    std::string utf8;
-    for (unsigned char c : latin1) {
-        if (c < 0x80) {
-            utf8 += (char)c;
-        } else {
-            utf8 += (char)(0xC0 | (c >> 6));
-            utf8 += (char)(0x80 | (c & 0x3F));
-        }
-    }
-    return utf8;
-}
-
 // The window keeps the size the program gives it: a window manager neither
 // resizes nor maximizes it.
 void setSizeHints(WindowRecord* window, int withPosition) {
@@ -105,9 +91,7 @@ void setProperties(WindowRecord* window) {
     XSetWMProperties(display, w, &title, &title, nullptr, 0, nullptr, &hints, &windowClass);
     XFree(title.value);
     setSizeHints(window, 1);
-    std::string utf8 = utf8Of(window->title);
-    XChangeProperty(display, w, xAtom("_NET_WM_NAME"), xAtom("UTF8_STRING"), 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(utf8.c_str()), (int)utf8.size());
+    setUtf8Name(w, window->title);
     Atom normal = xAtom("_NET_WM_WINDOW_TYPE_NORMAL");
     XChangeProperty(display, w, xAtom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&normal), 1);

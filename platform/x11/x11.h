@@ -24,6 +24,8 @@ Display* xDisplay(void);
 int xScreen(void);
 Window xRoot(void);
 Atom xAtom(const char* name);
+// Sets _NET_WM_NAME, in UTF-8, from an ANSI text taken as Latin-1.
+void setUtf8Name(Window window, const std::string& latin1);
 // The primary monitor in root coordinates: Win32's screen (0, 0) is its
 // top-left corner.
 struct MonitorArea {
