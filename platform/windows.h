@@ -234,6 +234,9 @@ struct LOGPALETTE {
 // GetSystemMetrics
 #define SM_CXSCREEN 0
 #define SM_CYSCREEN 1
+#define SM_CYCAPTION 4
+#define SM_CXFRAME 32
+#define SM_CYFRAME 33
 
 // Cursors
 #define IDC_ARROW MAKEINTRESOURCEA(32512)
@@ -271,7 +274,8 @@ HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR name);
 HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name);
 // Modal box; blocks until dismissed; works before any window exists. IDOK.
 int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
-// SM_CXSCREEN / SM_CYSCREEN of the primary display, in pixels.
+// SM_CXSCREEN / SM_CYSCREEN of the primary display, in pixels; SM_CXFRAME,
+// SM_CYFRAME and SM_CYCAPTION of the frame around a window.
 int WINAPI GetSystemMetrics(int index);
 // Sends WM_CREATE to the class's procedure before it returns.
 HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,

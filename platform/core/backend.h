@@ -42,8 +42,13 @@ double backendRefreshRate(void);
 std::vector<PixelFormat> backendPixelFormats(std::string* why);
 
 // Native windows. Create makes the window with the visual of its pixel
-// format (window->pixelFormat, 0 for the default) at window->x, y, width,
-// height; the first show returns once the window is mapped.
+// format (window->pixelFormat, 0 for the default); the native window is the
+// client area, placed and sized from the window rectangle less the frame.
+// Before it returns it learns the frame a window manager will put around it
+// (coreFrameChanged), so the window rectangle is the one the program gave.
+// The first show returns once the window is mapped. Move and resize place
+// the client area for the window rectangle; resize also ends a state the
+// window manager imposed on the size (fullscreen, maximized).
 int backendCreateWindow(WindowRecord* window, std::string* why);
 void backendDestroyWindow(WindowRecord* window);
 void backendShowWindow(WindowRecord* window);
@@ -108,11 +113,16 @@ void coreCharacters(WindowRecord* window, const std::vector<WPARAM>& characters)
 // The window became viewable; the exposure that follows may say nothing new.
 void coreMapped(WindowRecord* window);
 void coreExposed(WindowRecord* window);
+// The client area's place in screen coordinates and its size, as the
+// native window has them.
 void coreMoved(WindowRecord* window, int x, int y);
 void coreResized(WindowRecord* window, int width, int height);
 void coreMinimized(WindowRecord* window, int minimized);
 void coreMaximized(WindowRecord* window, int maximized);
 void coreFocusChanged(WindowRecord* window, int focused);
+// The frame the window manager puts around the window now. The window
+// rectangle stays where the program put it; the client area changes.
+void coreFrameChanged(WindowRecord* window, const FrameExtents& frame);
 // The close box of the window manager.
 void coreCloseRequested(WindowRecord* window);
 // SIGINT or SIGTERM: the program's window is closed as its close box would.

@@ -28,17 +28,29 @@ struct IconRecord {
     int cursorId;  // IDC_ value of a standard cursor, 0 for an icon
 };
 
+// The frame around a window's client area, in pixels on each side. Win32's
+// window rectangle is the client area grown by it: CreateWindowExA and
+// SetWindowPos give that rectangle, WM_SIZE and BeginPaint the client area.
+struct FrameExtents {
+    int left;
+    int top;
+    int right;
+    int bottom;
+};
+
 struct WindowRecord {
     WNDPROC proc;
     std::string title;
     DWORD style;
     IconRecord* icon;
     IconRecord* cursor;
-    // Drawing area: position in screen coordinates and size, as last set or reported.
+    // The window rectangle, frame included: position in screen coordinates
+    // and size, as last set or reported.
     int x;
     int y;
     int width;
     int height;
+    FrameExtents frame;  // the frame in use around the client area
     int visible;
     int minimized;
     int maximized;
@@ -56,6 +68,19 @@ struct WindowRecord {
     double refreshPeriod;
     DeviceContextRecord dc;
 };
+
+// The client area: the window rectangle less the frame, never less than
+// empty.
+inline int clientX(const WindowRecord* window) { return window->x + window->frame.left; }
+inline int clientY(const WindowRecord* window) { return window->y + window->frame.top; }
+inline int clientWidth(const WindowRecord* window) {
+    int width = window->width - window->frame.left - window->frame.right;
+    return width > 0 ? width : 0;
+}
+inline int clientHeight(const WindowRecord* window) {
+    int height = window->height - window->frame.top - window->frame.bottom;
+    return height > 0 ? height : 0;
+}
 
 // ---- windows (window.cpp) ----
 WindowRecord* findWindow(HWND hwnd);
@@ -75,6 +100,13 @@ int recreateNativeWindow(WindowRecord* window, std::string* why);
 // Takes a pointer grab of the layer's own when the capture needs one: no
 // held button's grab covers it, and no release that will end it waits.
 void keepCaptureGrab(void);
+
+// The frame a new window gets: the window manager's, as it last stated it
+// for one of our windows, or Win32's classic frame where none has.
+FrameExtents frameInUse(void);
+// Win32's frame of a WS_OVERLAPPEDWINDOW window in the classic metrics,
+// where no window manager states one.
+FrameExtents classicFrame(void);
 
 // ---- the queue (queue.cpp) ----
 void postMessage(WindowRecord* window, UINT message, WPARAM wParam, LPARAM lParam);

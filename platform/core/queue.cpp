@@ -293,12 +293,12 @@ void dropFrom(std::deque<QueuedMessage>& queue, HWND hwnd) {
 void coreMouseEvent(WindowRecord* window, UINT message, WPARAM flags, int x, int y, int screenX, int screenY) {
     WindowRecord* target = captureWindow() != nullptr ? captureWindow() : window;
     if (target != window) {
-        x = screenX - target->x;
-        y = screenY - target->y;
+        x = screenX - clientX(target);
+        y = screenY - clientY(target);
     }
     lastMouseScreen.x = screenX;
     lastMouseScreen.y = screenY;
-    int outside = x < 0 || y < 0 || x >= target->width || y >= target->height ? 1 : 0;
+    int outside = x < 0 || y < 0 || x >= clientWidth(target) || y >= clientHeight(target) ? 1 : 0;
     if (message == WM_MOUSEMOVE && !input.empty() && lastOfAll(input.back()) != 0) {
         QueuedMessage& last = input.back();
         // A motion that may not reach the window never swallows one that does.
@@ -381,17 +381,17 @@ void coreExposed(WindowRecord* window) {
 }
 
 void coreMoved(WindowRecord* window, int x, int y) {
-    window->x = x;
-    window->y = y;
+    window->x = x - window->frame.left;
+    window->y = y - window->frame.top;
 }
 
 void coreResized(WindowRecord* window, int width, int height) {
     // Our own SetWindowPos has already recorded and announced its size.
-    if (window->minimized == 0 && (width != window->width || height != window->height)) {
-        window->width = width;
-        window->height = height;
+    if (window->minimized == 0 && (width != clientWidth(window) || height != clientHeight(window))) {
+        window->width = width + window->frame.left + window->frame.right;
+        window->height = height + window->frame.top + window->frame.bottom;
         sendLater(window, WM_SIZE, window->maximized != 0 ? SIZE_MAXIMIZED : SIZE_RESTORED,
-                  MAKELPARAM(window->width, window->height));
+                  MAKELPARAM(width, height));
     }
 }
 
@@ -409,18 +409,18 @@ void coreMinimized(WindowRecord* window, int minimized) {
         window->minimized = 0;
         window->invalid = 1;
         sendLater(window, WM_SIZE, window->maximized != 0 ? SIZE_MAXIMIZED : SIZE_RESTORED,
-                  MAKELPARAM(window->width, window->height));
+                  MAKELPARAM(clientWidth(window), clientHeight(window)));
     }
 }
 
 void coreMaximized(WindowRecord* window, int maximized) {
     if (maximized != 0 && window->maximized == 0) {
         window->maximized = 1;
-        sendLater(window, WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(window->width, window->height));
+        sendLater(window, WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(clientWidth(window), clientHeight(window)));
     } else if (maximized == 0 && window->maximized != 0) {
         window->maximized = 0;
         window->invalid = 1;
-        sendLater(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(window->width, window->height));
+        sendLater(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(clientWidth(window), clientHeight(window)));
     }
 }
 

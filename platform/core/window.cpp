@@ -29,6 +29,10 @@ std::map<int, IconRecord*>& loadedIcons = *new std::map<int, IconRecord*>;
 std::map<int, IconRecord*>& loadedCursors = *new std::map<int, IconRecord*>;
 ATOM nextAtom = 0xC000;
 
+// SM_CXFRAME and SM_CYFRAME 4 on each side, and the caption's 19 above.
+const FrameExtents classicMetrics = {4, 4 + 19, 4, 4};
+FrameExtents lastFrame = classicMetrics;
+
 const WPARAM vkF4 = 0x73;
 const UINT wmSysCommand = 0x0112;
 const WPARAM scClose = 0xF060;
@@ -81,7 +85,7 @@ void activate(WindowRecord* window) {
     }
 }
 
-LPARAM sizeParam(const WindowRecord* window) { return MAKELPARAM(window->width, window->height); }
+LPARAM sizeParam(const WindowRecord* window) { return MAKELPARAM(clientWidth(window), clientHeight(window)); }
 
 WPARAM sizeType(const WindowRecord* window) {
     if (window->minimized != 0) {
@@ -214,12 +218,39 @@ HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name) {
     return nullptr;
 }
 
+FrameExtents frameInUse(void) { return lastFrame; }
+
+FrameExtents classicFrame(void) { return classicMetrics; }
+
+void coreFrameChanged(WindowRecord* window, const FrameExtents& frame) {
+    lastFrame = frame;
+    FrameExtents& was = window->frame;
+    if (frame.left == was.left && frame.top == was.top && frame.right == was.right && frame.bottom == was.bottom) {
+        return;
+    }
+    window->frame = frame;
+    if (window->native != nullptr && window->minimized == 0 && window->maximized == 0) {
+        // The window rectangle stays; the client area moves and resizes
+        // inside it, and says so once the native window has.
+        backendMoveWindow(window);
+        backendResizeWindow(window);
+    }
+}
+
+// The frame metrics describe the frame in use: its sides, and the caption
+// as what the top adds to them.
 int WINAPI GetSystemMetrics(int index) {
     switch (index) {
     case SM_CXSCREEN:
         return backendScreenWidth();
     case SM_CYSCREEN:
         return backendScreenHeight();
+    case SM_CXFRAME:
+        return lastFrame.left;
+    case SM_CYFRAME:
+        return lastFrame.bottom;
+    case SM_CYCAPTION:
+        return lastFrame.top > lastFrame.bottom ? lastFrame.top - lastFrame.bottom : 0;
     default:
         return 0;
     }
@@ -241,6 +272,7 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD st
     window->y = y;
     window->width = width;
     window->height = height;
+    window->frame = lastFrame;
     window->dc.window = window;
     windows.push_back(window);
 
@@ -371,8 +403,8 @@ HDC WINAPI BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
     *paint = PAINTSTRUCT{};
     paint->hdc = reinterpret_cast<HDC>(&window->dc);
     paint->fErase = FALSE;
-    paint->rcPaint.right = window->width;
-    paint->rcPaint.bottom = window->height;
+    paint->rcPaint.right = clientWidth(window);
+    paint->rcPaint.bottom = clientHeight(window);
     window->invalid = 0;
     return paint->hdc;
 }

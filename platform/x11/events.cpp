@@ -65,7 +65,8 @@ void translatePointer(WindowRecord* window, const XEvent& event) {
                                         : (down != 0 ? WM_MBUTTONDOWN : WM_MBUTTONUP);
     // A click activates the window, as on Win32; with no window manager
     // nobody else gives it the focus. Asked once until the focus comes.
-    int inside = button.x >= 0 && button.y >= 0 && button.x < window->width && button.y < window->height;
+    int inside =
+        button.x >= 0 && button.y >= 0 && button.x < clientWidth(window) && button.y < clientHeight(window);
     if (down != 0 && inside != 0 && focused != window && focusAsked != window) {
         focusAsked = window;
         XSetInputFocus(xDisplay(), window->native->window, RevertToParent, CurrentTime);
@@ -87,13 +88,14 @@ void translateConfigure(WindowRecord* window, const XConfigureEvent& configure) 
     coreResized(window, configure.width, configure.height);
 }
 
-// Iconic and maximized, as the window manager states them.
+// Iconic, maximized and fullscreen, as the window manager states them.
 void translateState(WindowRecord* window) {
     Display* display = xDisplay();
     Window w = window->native->window;
     int minimized = 0;
     int maximizedVertically = 0;
     int maximizedHorizontally = 0;
+    int fullscreen = 0;
     Atom type = None;
     int format = 0;
     unsigned long count = 0;
@@ -107,6 +109,7 @@ void translateState(WindowRecord* window) {
             minimized |= states[i] == xAtom("_NET_WM_STATE_HIDDEN") ? 1 : 0;
             maximizedVertically |= states[i] == xAtom("_NET_WM_STATE_MAXIMIZED_VERT") ? 1 : 0;
             maximizedHorizontally |= states[i] == xAtom("_NET_WM_STATE_MAXIMIZED_HORZ") ? 1 : 0;
+            fullscreen |= states[i] == xAtom("_NET_WM_STATE_FULLSCREEN") ? 1 : 0;
         }
         XFree(data);
         data = nullptr;
@@ -119,6 +122,12 @@ void translateState(WindowRecord* window) {
             minimized = 1;
         }
         XFree(data);
+    }
+    // Out of fullscreen, the frame is the window manager's again.
+    int leftFullscreen = window->native->fullscreen != 0 && fullscreen == 0 ? 1 : 0;
+    window->native->fullscreen = fullscreen;
+    if (leftFullscreen != 0) {
+        readFrameExtents(window);
     }
     coreMinimized(window, minimized);
     coreMaximized(window, maximizedVertically != 0 && maximizedHorizontally != 0 ? 1 : 0);
@@ -210,6 +219,8 @@ void dispatchEvent(XEvent& event) {
     case PropertyNotify:
         if (event.xproperty.atom == xAtom("_NET_WM_STATE") || event.xproperty.atom == xAtom("WM_STATE")) {
             translateState(window);
+        } else if (event.xproperty.atom == xAtom("_NET_FRAME_EXTENTS")) {
+            readFrameExtents(window);
         }
         break;
     case ClientMessage:

@@ -14,11 +14,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <X11/Xatom.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/pacing.h"
@@ -279,6 +284,122 @@ std::vector<UINT> messagesOf(UINT wanted) {
     return found;
 }
 
+// ---- a window manager of the desktop conventions, for the frame ----
+
+// Runs in a thread of its own, on a connection of its own, while it lives:
+// it maps and configures what it is asked to without a frame window of its
+// own, answers _NET_REQUEST_FRAME_EXTENTS with `frame`, and makes a window
+// fullscreen (the whole screen, no frame) and back when asked as a pager
+// asks. Its redirect ends with its connection.
+class DesktopManager {
+public:
+    explicit DesktopManager(FrameExtents frame) : frame(frame) {
+        display = XOpenDisplay(nullptr);
+        if (display == nullptr) {
+            return;
+        }
+        Window root = DefaultRootWindow(display);
+        check = XCreateWindow(display, root, -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent, 0, nullptr);
+        XChangeProperty(display, root, atom("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&check), 1);
+        XChangeProperty(display, check, atom("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&check), 1);
+        Atom supported[] = {atom("_NET_REQUEST_FRAME_EXTENTS"), atom("_NET_FRAME_EXTENTS"), atom("_NET_WM_STATE"),
+                            atom("_NET_WM_STATE_FULLSCREEN")};
+        XChangeProperty(display, root, atom("_NET_SUPPORTED"), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(supported), 4);
+        XSelectInput(display, root, SubstructureRedirectMask | SubstructureNotifyMask);
+        XSync(display, False);
+        thread = std::thread([this] { run(); });
+    }
+
+    ~DesktopManager() {
+        if (display == nullptr) {
+            return;
+        }
+        stop = 1;
+        thread.join();
+        Window root = DefaultRootWindow(display);
+        XDeleteProperty(display, root, atom("_NET_SUPPORTING_WM_CHECK"));
+        XDeleteProperty(display, root, atom("_NET_SUPPORTED"));
+        XDestroyWindow(display, check);
+        XCloseDisplay(display);
+    }
+
+    bool running() const { return display != nullptr; }
+
+    std::atomic<int> fullscreenEnded{0};
+
+private:
+    Atom atom(const char* name) { return XInternAtom(display, name, False); }
+
+    void setExtents(Window w, const FrameExtents& sides) {
+        long values[] = {sides.left, sides.right, sides.top, sides.bottom};
+        XChangeProperty(display, w, atom("_NET_FRAME_EXTENTS"), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(values), 4);
+    }
+
+    void handle(const XEvent& event) {
+        if (event.type == MapRequest) {
+            XMapWindow(display, event.xmaprequest.window);
+        } else if (event.type == ConfigureRequest) {
+            const XConfigureRequestEvent& request = event.xconfigurerequest;
+            XWindowChanges changes = {};
+            changes.x = request.x;
+            changes.y = request.y;
+            changes.width = request.width;
+            changes.height = request.height;
+            XConfigureWindow(display, request.window, request.value_mask & (CWX | CWY | CWWidth | CWHeight),
+                             &changes);
+        } else if (event.type == ClientMessage && event.xclient.message_type == atom("_NET_REQUEST_FRAME_EXTENTS")) {
+            setExtents(event.xclient.window, frame);
+        } else if (event.type == ClientMessage && event.xclient.message_type == atom("_NET_WM_STATE") &&
+                   (Atom)event.xclient.data.l[1] == atom("_NET_WM_STATE_FULLSCREEN")) {
+            Window w = event.xclient.window;
+            if (event.xclient.data.l[0] == 1) {
+                Window root = None;
+                unsigned border = 0;
+                unsigned depth = 0;
+                XGetGeometry(display, w, &root, &savedX, &savedY, &savedWidth, &savedHeight, &border, &depth);
+                Atom state = atom("_NET_WM_STATE_FULLSCREEN");
+                XChangeProperty(display, w, atom("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+                                reinterpret_cast<unsigned char*>(&state), 1);
+                setExtents(w, FrameExtents{0, 0, 0, 0});
+                XMoveResizeWindow(display, w, 0, 0, DisplayWidth(display, 0), DisplayHeight(display, 0));
+            } else if (event.xclient.data.l[0] == 0) {
+                XDeleteProperty(display, w, atom("_NET_WM_STATE"));
+                setExtents(w, frame);
+                XMoveResizeWindow(display, w, savedX, savedY, savedWidth, savedHeight);
+                ++fullscreenEnded;
+            }
+        }
+    }
+
+    void run() {
+        while (stop == 0) {
+            if (XPending(display) == 0) {
+                pollfd wait = {ConnectionNumber(display), POLLIN, 0};
+                poll(&wait, 1, 10);
+                continue;
+            }
+            XEvent event;
+            XNextEvent(display, &event);
+            handle(event);
+            XFlush(display);
+        }
+    }
+
+    FrameExtents frame;
+    Display* display = nullptr;
+    Window check = None;
+    std::thread thread;
+    std::atomic<int> stop{0};
+    int savedX = 0;
+    int savedY = 0;
+    unsigned savedWidth = 0;
+    unsigned savedHeight = 0;
+};
+
 class OnXvfb : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -366,8 +487,8 @@ protected:
         b.time = CurrentTime;
         b.x = x;
         b.y = y;
-        b.x_root = pointerWindow->x + x;
-        b.y_root = pointerWindow->y + y;
+        b.x_root = clientX(pointerWindow) + x;
+        b.y_root = clientY(pointerWindow) + y;
         b.state = state;
         b.same_screen = True;
         if (type == MotionNotify) {
@@ -451,7 +572,7 @@ TEST_F(OnXvfb, SentMessagesArriveBeforeTheCallsReturn) {
     EXPECT_EQ(ShowWindow(window, SW_SHOWDEFAULT), FALSE);
     ASSERT_EQ(messagesOf(WM_SIZE).size(), 1u) << "the first show sizes the window";
     EXPECT_EQ(delivered.back().wParam, (WPARAM)SIZE_RESTORED);
-    EXPECT_EQ(delivered.back().lParam, MAKELPARAM(320, 240));
+    EXPECT_EQ(delivered.back().lParam, MAKELPARAM(320 - 8, 240 - 27)) << "the client area of the 320 x 240 window";
     ASSERT_EQ(messagesOf(WM_QUERYNEWPALETTE).size(), 1u) << "the show activates the window";
     EXPECT_EQ(delivered.front().message, (UINT)WM_QUERYNEWPALETTE) << "activation comes before the size";
 
@@ -533,11 +654,11 @@ TEST_F(OnXvfb, SetWindowPosAnnouncesOnlyRealChangesAndNeverRecurses) {
     SetWindowPos(window, HWND_TOP, 0, 0, 320, 240, SWP_NOMOVE);
     EXPECT_TRUE(messagesOf(WM_SIZE).empty()) << "the size already matches";
 
-    // 400 x 300 is announced; the handler's own call back to 320 x 240 is
-    // applied without a second announcement.
+    // 400 x 300 is announced, as its client area; the handler's own call
+    // back to 320 x 240 is applied without a second announcement.
     SetWindowPos(window, HWND_TOP, 0, 0, 400, 300, SWP_NOMOVE);
     ASSERT_EQ(messagesOf(WM_SIZE).size(), 1u);
-    EXPECT_EQ(delivered.back().lParam, MAKELPARAM(400, 300));
+    EXPECT_EQ(delivered.back().lParam, MAKELPARAM(400 - 8, 300 - 27));
 
     WindowRecord* record = findWindow(window);
     ASSERT_NE(record, nullptr);
@@ -550,8 +671,127 @@ TEST_F(OnXvfb, SetWindowPosAnnouncesOnlyRealChangesAndNeverRecurses) {
     unsigned border = 0;
     unsigned depth = 0;
     XGetGeometry(xDisplay(), record->native->window, &root, &x, &y, &width, &height, &border, &depth);
-    EXPECT_EQ(width, 320u);
-    EXPECT_EQ(height, 240u);
+    EXPECT_EQ(width, 320u - 8);
+    EXPECT_EQ(height, 240u - 27);
+    DestroyWindow(window);
+}
+
+// The X window's place on the screen and its size.
+struct NativeGeometry {
+    int x, y;
+    unsigned width, height;
+};
+
+NativeGeometry nativeGeometry(HWND hwnd) {
+    NativeGeometry g = {};
+    WindowRecord* window = findWindow(hwnd);
+    if (window == nullptr || window->native == nullptr) {
+        return g;
+    }
+    XSync(xDisplay(), False);
+    Window root = None;
+    Window child = None;
+    unsigned border = 0;
+    unsigned depth = 0;
+    XGetGeometry(xDisplay(), window->native->window, &root, &g.x, &g.y, &g.width, &g.height, &border, &depth);
+    XTranslateCoordinates(xDisplay(), window->native->window, root, 0, 0, &g.x, &g.y, &child);
+    return g;
+}
+
+struct FrameCase {
+    const char* name;
+    int manager;  // a window manager states `frame`
+    FrameExtents frame;
+    int cxFrame, cyFrame, cyCaption;
+};
+
+// Win32's window rectangle holds the frame: the client area, which the X
+// window shows, is what the frame leaves of it, at the rectangle's corner
+// plus the frame's left and top.
+TEST_F(OnXvfb, TheFrameComesOffTheWindowRectangle) {
+    const FrameCase cases[] = {
+        {"no window manager: Win32's classic frame", 0, {4, 23, 4, 4}, 4, 4, 19},
+        {"the frame a window manager states", 1, {2, 30, 3, 5}, 2, 5, 25},
+    };
+    for (const FrameCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<DesktopManager> manager;
+        if (c.manager != 0) {
+            manager = std::make_unique<DesktopManager>(c.frame);
+            ASSERT_TRUE(manager->running());
+        }
+        delivered.clear();
+        HWND window = CreateWindowExA(0, "LayerTest", "framed", WS_OVERLAPPEDWINDOW, 40, 50, 320, 240, nullptr,
+                                      nullptr, nullptr, nullptr);
+        ShowWindow(window, SW_SHOWNORMAL);
+        const int width = 320 - c.frame.left - c.frame.right;
+        const int height = 240 - c.frame.top - c.frame.bottom;
+        ASSERT_EQ(messagesOf(WM_SIZE).size(), 1u);
+        for (const Delivered& d : delivered) {
+            if (d.message == WM_SIZE) {
+                EXPECT_EQ(d.lParam, MAKELPARAM(width, height)) << "WM_SIZE gives the client area";
+            }
+        }
+        PAINTSTRUCT paint;
+        BeginPaint(window, &paint);
+        EndPaint(window, &paint);
+        EXPECT_EQ(paint.rcPaint.right, width);
+        EXPECT_EQ(paint.rcPaint.bottom, height);
+        NativeGeometry g = nativeGeometry(window);
+        EXPECT_EQ(g.x, 40 + c.frame.left);
+        EXPECT_EQ(g.y, 50 + c.frame.top);
+        EXPECT_EQ((int)g.width, width);
+        EXPECT_EQ((int)g.height, height);
+        EXPECT_EQ(GetSystemMetrics(SM_CXFRAME), c.cxFrame);
+        EXPECT_EQ(GetSystemMetrics(SM_CYFRAME), c.cyFrame);
+        EXPECT_EQ(GetSystemMetrics(SM_CYCAPTION), c.cyCaption);
+        DestroyWindow(window);
+    }
+}
+
+// A window manager that makes the window fullscreen resizes it; the size
+// handler's SetWindowPos then ends the state, and the window is back at its
+// own size in its frame, as on Win32 after the handler's call.
+TEST_F(OnXvfb, TheSizeHandlerEndsFullscreen) {
+    const FrameExtents frame = {2, 30, 3, 5};
+    DesktopManager manager(frame);
+    ASSERT_TRUE(manager.running());
+    sender = XOpenDisplay(nullptr);
+    reaction = holdSize;
+    HWND window = create();
+    ShowWindow(window, SW_SHOWNORMAL);
+    drain();
+    delivered.clear();
+
+    XEvent request = {};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = xWindowOf(window);
+    request.xclient.message_type = XInternAtom(sender, "_NET_WM_STATE", False);
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = 1;
+    request.xclient.data.l[1] = (long)XInternAtom(sender, "_NET_WM_STATE_FULLSCREEN", False);
+    request.xclient.data.l[3] = 2;
+    XSendEvent(sender, DefaultRootWindow(sender), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &request);
+    XSync(sender, False);
+    NativeGeometry g = {};
+    for (DWORD start = tickCount(); tickCount() - start < 5000; usleep(5000)) {
+        drain();
+        g = nativeGeometry(window);
+        if (manager.fullscreenEnded.load() != 0 && g.width == 315u && g.height == 205u) {
+            break;
+        }
+    }
+    EXPECT_EQ(manager.fullscreenEnded.load(), 1) << "the handler's SetWindowPos ended fullscreen";
+    bool sawScreenSize = false;
+    for (const Delivered& d : delivered) {
+        sawScreenSize |= d.message == WM_SIZE && d.lParam == MAKELPARAM(1024, 768);
+    }
+    EXPECT_TRUE(sawScreenSize) << "the fullscreen size came as WM_SIZE";
+    EXPECT_EQ(g.x, frame.left);
+    EXPECT_EQ(g.y, frame.top);
+    EXPECT_EQ(g.width, 315u);
+    EXPECT_EQ(g.height, 205u);
     DestroyWindow(window);
 }
 
@@ -947,9 +1187,10 @@ TEST_F(OnXvfb, ADragKeepsItsCaptureWhenAnotherClientTakesTheFocus) {
     XTestFakeButtonEvent(sender, Button1, False, CurrentTime);
     XSync(sender, False);
     std::vector<Delivered> mouse = mouseMessages(3);
-    expectMessages(mouse, {{WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 50)},
-                           {WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(650, 550)},
-                           {WM_LBUTTONUP, 0, MAKELPARAM(650, 550)}});
+    // The client area lies at (4, 23) on the screen, inside Win32's frame.
+    expectMessages(mouse, {{WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(46, 27)},
+                           {WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(646, 527)},
+                           {WM_LBUTTONUP, 0, MAKELPARAM(646, 527)}});
     EXPECT_EQ(captureWindow(), nullptr) << "the release ended the capture";
     EXPECT_TRUE(pointerGrabbable(sender)) << "and nothing holds the pointer";
     XDestroyWindow(sender, other);

@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xcursor/Xcursor.h>
 #include <X11/cursorfont.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/pacing.h"
 #include "platform/x11/x11.h"
 
 namespace {
@@ -52,21 +54,109 @@ Cursor cursorOf(int id) {
     return cursor;
 }
 
+// The X window is the client area.
+int nativeX(const WindowRecord* window) { return primaryMonitor().x + clientX(window); }
+int nativeY(const WindowRecord* window) { return primaryMonitor().y + clientY(window); }
+int nativeWidth(const WindowRecord* window) { return std::max(1, clientWidth(window)); }
+int nativeHeight(const WindowRecord* window) { return std::max(1, clientHeight(window)); }
+
 // The window keeps the size the program gives it: a window manager neither
-// resizes nor maximizes it.
-void setSizeHints(WindowRecord* window, int withPosition) {
+// resizes nor maximizes it. Its place is the client area's (static
+// gravity), so the frame comes around it where Win32's would be.
+void setSizeHints(WindowRecord* window) {
     XSizeHints* size = XAllocSizeHints();
     if (size == nullptr) {
         return;
     }
-    MonitorArea monitor = primaryMonitor();
-    size->flags = PMinSize | PMaxSize | (withPosition != 0 ? USPosition : 0);
-    size->x = monitor.x + window->x;
-    size->y = monitor.y + window->y;
-    size->min_width = size->max_width = std::max(1, window->width);
-    size->min_height = size->max_height = std::max(1, window->height);
+    size->flags = USPosition | PMinSize | PMaxSize | PWinGravity;
+    size->x = nativeX(window);
+    size->y = nativeY(window);
+    size->min_width = size->max_width = nativeWidth(window);
+    size->min_height = size->max_height = nativeHeight(window);
+    size->win_gravity = StaticGravity;
     XSetWMNormalHints(xDisplay(), window->native->window, size);
     XFree(size);
+}
+
+// One 32-bit property of a window, up to `most` values; empty if absent.
+std::vector<long> cardinals(Window w, Atom property, Atom type, long most) {
+    std::vector<long> values;
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(xDisplay(), w, property, 0, most, False, type, &actualType, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr) {
+        if (format == 32) {
+            const long* longs = reinterpret_cast<const long*>(data);
+            values.assign(longs, longs + count);
+        }
+        XFree(data);
+    }
+    return values;
+}
+
+// A window manager of the desktop conventions is running and answers
+// _NET_REQUEST_FRAME_EXTENTS: its check window names itself, and it lists
+// the request among those it supports.
+int frameExtentsAnswered(void) {
+    Atom check = xAtom("_NET_SUPPORTING_WM_CHECK");
+    std::vector<long> manager = cardinals(xRoot(), check, XA_WINDOW, 1);
+    if (manager.empty()) {
+        return 0;
+    }
+    beginXErrorTrap();
+    std::vector<long> itself = cardinals((Window)manager[0], check, XA_WINDOW, 1);
+    if (endXErrorTrap() != 0 || itself.empty() || itself[0] != manager[0]) {
+        return 0;
+    }
+    Atom request = xAtom("_NET_REQUEST_FRAME_EXTENTS");
+    for (long supported : cardinals(xRoot(), xAtom("_NET_SUPPORTED"), XA_ATOM, 1024)) {
+        if ((Atom)supported == request) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+Bool isFrameExtentsOf(Display*, XEvent* event, XPointer window) {
+    return event->type == PropertyNotify && event->xproperty.window == *reinterpret_cast<Window*>(window) &&
+                   event->xproperty.atom == xAtom("_NET_FRAME_EXTENTS")
+               ? True
+               : False;
+}
+
+// Asks the window manager, before the first map, for the frame it will put
+// around the window, and waits a little for the answer, leaving every other
+// event where it is. Where no window manager answers, Win32's own frame is
+// the one in use.
+void learnFrame(WindowRecord* window) {
+    if (frameExtentsAnswered() == 0) {
+        coreFrameChanged(window, classicFrame());
+        return;
+    }
+    Display* display = xDisplay();
+    Window w = window->native->window;
+    XEvent request = {};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = w;
+    request.xclient.message_type = xAtom("_NET_REQUEST_FRAME_EXTENTS");
+    request.xclient.format = 32;
+    XSendEvent(display, xRoot(), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    XFlush(display);
+    double deadline = steadySeconds() + 0.5;
+    XEvent answer;
+    while (XCheckIfEvent(display, &answer, isFrameExtentsOf, reinterpret_cast<XPointer>(&w)) == False) {
+        double left = deadline - steadySeconds();
+        if (left <= 0) {
+            return;
+        }
+        pollfd wait = {ConnectionNumber(display), POLLIN, 0};
+        poll(&wait, 1, std::max(1, (int)(left * 1000)));
+    }
+    readFrameExtents(window);
 }
 
 void setCardinals(Window w, const char* property, const std::vector<long>& values) {
@@ -90,7 +180,7 @@ void setProperties(WindowRecord* window) {
     // Also WM_CLIENT_MACHINE and WM_LOCALE_NAME.
     XSetWMProperties(display, w, &title, &title, nullptr, 0, nullptr, &hints, &windowClass);
     XFree(title.value);
-    setSizeHints(window, 1);
+    setSizeHints(window);
     setUtf8Name(w, window->title);
     Atom normal = xAtom("_NET_WM_WINDOW_TYPE_NORMAL");
     XChangeProperty(display, w, xAtom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
@@ -117,7 +207,8 @@ void setProperties(WindowRecord* window) {
     }
 }
 
-// A _NET_WM_STATE request to the window manager: 1 adds, 0 removes.
+// A _NET_WM_STATE request to the window manager: 1 adds, 0 removes; the
+// second state may be null.
 void changeState(WindowRecord* window, int add, const char* first, const char* second) {
     XEvent event = {};
     event.xclient.type = ClientMessage;
@@ -126,7 +217,7 @@ void changeState(WindowRecord* window, int add, const char* first, const char* s
     event.xclient.format = 32;
     event.xclient.data.l[0] = add;
     event.xclient.data.l[1] = (long)xAtom(first);
-    event.xclient.data.l[2] = (long)xAtom(second);
+    event.xclient.data.l[2] = second != nullptr ? (long)xAtom(second) : 0;
     event.xclient.data.l[3] = 1;  // from an application
     XSendEvent(xDisplay(), xRoot(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XFlush(xDisplay());
@@ -158,15 +249,14 @@ int backendCreateWindow(WindowRecord* window, std::string* why) {
         depth = info->depth;
         XFree(info);
     }
-    MonitorArea monitor = primaryMonitor();
     XSetWindowAttributes attributes = {};
     attributes.colormap = XCreateColormap(display, xRoot(), visual, AllocNone);
     attributes.border_pixel = 0;
     attributes.background_pixmap = None;
     attributes.event_mask = eventMask;
     beginXErrorTrap();
-    Window w = XCreateWindow(display, xRoot(), monitor.x + window->x, monitor.y + window->y,
-                             std::max(1, window->width), std::max(1, window->height), 0, depth, InputOutput, visual,
+    Window w = XCreateWindow(display, xRoot(), nativeX(window), nativeY(window), nativeWidth(window),
+                             nativeHeight(window), 0, depth, InputOutput, visual,
                              CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask, &attributes);
     int error = endXErrorTrap();
     if (error != 0 || w == None) {
@@ -174,8 +264,9 @@ int backendCreateWindow(WindowRecord* window, std::string* why) {
         XFreeColormap(display, attributes.colormap);
         return 0;
     }
-    window->native = new NativeWindow{w, attributes.colormap, nullptr, 0};
+    window->native = new NativeWindow{w, attributes.colormap, nullptr, 0, 0};
     setProperties(window);
+    learnFrame(window);
     long filterEvents = 0;
     window->native->inputContext = createInputContext(w, &filterEvents);
     if ((filterEvents & ~eventMask) != 0) {
@@ -231,15 +322,34 @@ void backendRestoreWindow(WindowRecord* window) {
 }
 
 void backendMoveWindow(WindowRecord* window) {
-    MonitorArea monitor = primaryMonitor();
-    XMoveWindow(xDisplay(), window->native->window, monitor.x + window->x, monitor.y + window->y);
+    XMoveWindow(xDisplay(), window->native->window, nativeX(window), nativeY(window));
     XFlush(xDisplay());
 }
 
+// The program's size ends fullscreen as a SetWindowPos on Win32 ends any
+// size that was not its own.
 void backendResizeWindow(WindowRecord* window) {
-    setSizeHints(window, 0);
-    XResizeWindow(xDisplay(), window->native->window, std::max(1, window->width), std::max(1, window->height));
+    if (window->native->fullscreen != 0) {
+        changeState(window, 0, "_NET_WM_STATE_FULLSCREEN", nullptr);
+    }
+    setSizeHints(window);
+    XResizeWindow(xDisplay(), window->native->window, nativeWidth(window), nativeHeight(window));
     XFlush(xDisplay());
+}
+
+void readFrameExtents(WindowRecord* window) {
+    if (window->native->fullscreen != 0) {
+        return;
+    }
+    // Left, right, top, bottom.
+    std::vector<long> sides = cardinals(window->native->window, xAtom("_NET_FRAME_EXTENTS"), XA_CARDINAL, 4);
+    if (sides.size() != 4) {
+        return;
+    }
+    for (long& side : sides) {
+        side = std::max(0L, std::min(side, 4096L));
+    }
+    coreFrameChanged(window, FrameExtents{(int)sides[0], (int)sides[2], (int)sides[1], (int)sides[3]});
 }
 
 void backendActivateWindow(WindowRecord* window) {

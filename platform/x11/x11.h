@@ -16,6 +16,7 @@ struct NativeWindow {
     Colormap colormap;
     XIC inputContext;  // null where no input method opened
     int mapped;        // MapNotify has come since the last map
+    int fullscreen;    // the window manager holds it fullscreen
 };
 
 // ---- the connection (display.cpp) ----
@@ -52,6 +53,11 @@ void dispatchEvent(XEvent& event);
 WindowRecord* windowOfX(Window xWindow);
 // Waits for the window's MapNotify, handing every other event on.
 void waitForMap(WindowRecord* window);
+
+// ---- windows (window.cpp) ----
+// The frame the window manager states around the window, to the core;
+// nothing while it holds the window fullscreen, where it has none.
+void readFrameExtents(WindowRecord* window);
 
 // ---- keys (keys.cpp) ----
 // The input method, opened under the user's locale; null if none opens.

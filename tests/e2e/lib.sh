@@ -159,19 +159,26 @@ viewerStderr() { cat "$E2E_DIR/viewer.stderr"; }
 
 # The frame that Win32 puts around the viewer's client area (a
 # WS_OVERLAPPEDWINDOW window), as "LEFT TOP RIGHT BOTTOM" in pixels, where the
-# X window shows only the client area. Without a window manager Wine draws no
-# frame, but it places the client area inside the frame's outline: a window
+# X window shows only the client area. Without a window manager both builds
+# place the client area inside the outline of Win32's classic frame: a window
 # created at (0, 0) with an outer side of 864 shows its client area at
-# (4, 23), 856 x 837. Our layer's window is its client area, with no frame.
-if [ "$VIEWER_KIND" = wine ]; then
-    WIN32_FRAME="4 23 4 4"
-else
-    WIN32_FRAME="0 0 0 0"
-fi
+# (4, 23), 856 x 837.
+WIN32_FRAME="4 23 4 4"
+
+# frameExtentsOf WINDOW: the frame a window manager states around WINDOW
+# (_NET_FRAME_EXTENTS), as "LEFT TOP RIGHT BOTTOM"; fails where none does.
+frameExtentsOf() {
+    xprop -id "$1" -notype _NET_FRAME_EXTENTS 2>/dev/null |
+        sed -n 's/^_NET_FRAME_EXTENTS = \([0-9]*\), \([0-9]*\), \([0-9]*\), \([0-9]*\)$/\1 \3 \2 \4/p' | grep .
+}
+
+# frameInUse WINDOW: the frame around WINDOW's client area: the window
+# manager's where it states one, else Win32's.
+frameInUse() { frameExtentsOf "$1" || echo "$WIN32_FRAME"; }
 
 # clientGeometryOf "X Y WIDTH HEIGHT": the client area, as windowGeometry
-# prints it, of a window whose outer rectangle is that (without a window
-# manager).
+# prints it, of a window whose outer rectangle is that, inside the frame
+# WIN32_FRAME.
 clientGeometryOf() {
     local x y w h left top right bottom
     read -r x y w h <<<"$1"

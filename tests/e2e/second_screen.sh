@@ -10,7 +10,7 @@ screen0=$DISPLAY.0
 DISPLAY=$DISPLAY.1
 log "DISPLAY=$DISPLAY"
 openViewer
-waitFor 5 "the window to be 614x614 at 0, 0" windowHasGeometry "$MAIN_WIN" "0 0 614 614"
+waitFor 5 "the 614x614 window at 0, 0" windowHasGeometry "$MAIN_WIN" "$(clientGeometryOf "0 0 614 614")"
 expectSpinning 2
 expectRunning
 others=$(DISPLAY=$screen0 xwininfo -root -tree 2>/dev/null | grep -cF -e "\"$MAIN_TITLE\"" -e "\"$NOTICE_CAPTION\"")
