@@ -190,18 +190,24 @@ frameOf() {
     echo "$window"
 }
 
-# startXorgMonitors WIDTHxHEIGHT+X+Y... : a real X server with one monitor
-# per geometry, the first of them the primary, on the dummy video driver
-# (Xvfb's RandR has one output of one mode, which Wine ignores). Each output
-# gets several modes, as Wine's RandR path skips outputs with one. XORG_PID
-# is the server, which becomes DISPLAY; it needs neither root nor a console.
+# startXorgMonitors [*]WIDTHxHEIGHT+X+Y... : a real X server with one monitor
+# per geometry, each on an output of its own (DUMMY0, DUMMY1... in the order
+# given), on the dummy video driver (Xvfb's RandR has one output of one mode,
+# which Wine ignores). "*" marks the primary one; the first is the primary
+# when none is marked. Each output gets several modes, as Wine's RandR path
+# skips outputs with one. XORG_PID is the server, which becomes DISPLAY; it
+# needs neither root nor a console.
 startXorgMonitors() {
-    local dir=${SERVER_DIR:-$SCRATCH_DIR} geometry output n=0 width height x y right=0 bottom=0
+    local dir=${SERVER_DIR:-$SCRATCH_DIR} geometry output n=0 width height x y right=0 bottom=0 primary=""
     for geometry in "$@"; do
-        IFS='x+' read -r width height x y <<<"$geometry"
+        case $geometry in \**) primary=${geometry#\*} ;; esac
+        IFS='x+' read -r width height x y <<<"${geometry#\*}"
         right=$((right > x + width ? right : x + width))
         bottom=$((bottom > y + height ? bottom : y + height))
     done
+    [ -n "$primary" ] || primary=$1
+    # DacSpeed: the highest dot clock, in MHz. The driver's own limit of
+    # 300 MHz leaves 3840x2160 out of its modes.
     cat >"$dir/xorg.conf" <<CONF
 Section "ServerFlags"
     Option "AutoAddDevices" "false"
@@ -211,6 +217,7 @@ Section "Device"
     Identifier "dummy"
     Driver "dummy"
     VideoRam 131072
+    DacSpeed 1000
 EndSection
 Section "Monitor"
     Identifier "monitor"
@@ -242,19 +249,19 @@ CONF
     export DISPLAY
     local arguments=()
     for geometry in "$@"; do
-        IFS='x+' read -r width height x y <<<"$geometry"
+        IFS='x+' read -r width height x y <<<"${geometry#\*}"
         output=DUMMY$n
         # Modes of the first output's list, which every output may take.
         xrandr --addmode "$output" "${width}x$height" 2>/dev/null
         xrandr --addmode "$output" 1024x768 2>/dev/null
         arguments+=(--output "$output" --mode "${width}x$height" --pos "${x}x$y")
-        [ "$n" -eq 0 ] && arguments+=(--primary)
+        [ "${geometry#\*}" = "$primary" ] && arguments+=(--primary)
         n=$((n + 1))
     done
     xrandr --fb "${right}x$bottom" "${arguments[@]}" || fail "xrandr could not lay out the monitors $*"
     # The pointer starts in the middle of the primary, as on a desktop just
     # started (the server put it in the middle of its first screen).
-    IFS='x+' read -r width height x y <<<"$1"
+    IFS='x+' read -r width height x y <<<"$primary"
     xdotool mousemove $((x + width / 2)) $((y + height / 2))
     log "Xorg $XORG_PID on $DISPLAY with monitors $*"
 }

@@ -6,10 +6,11 @@
 #   linux   the program itself (the default, unless its name ends in .exe)
 #   wine    under Wine, in the prefix WINE_PREFIX (made there once if new);
 #           the default for a name ending in .exe
-# Every test gets a private Xvfb on a free display and a scratch folder
-# (tools/xserver.sh: the X server, openbox, the watchdog, window geometry); the
-# EXIT trap ends whatever the test started (viewer, openbox, the prefix's
-# wineserver, Xvfb) and removes the folder, on success and failure alike.
+# Every test gets a private Xvfb (or Xorg, for monitors of their own) on a
+# free display and a scratch folder (tools/xserver.sh: the X server, openbox,
+# the watchdog, window geometry); the EXIT trap ends whatever the test started
+# (viewer, openbox, the prefix's wineserver, the X server) and removes the
+# folder, on success and failure alike.
 
 set -u
 
@@ -39,6 +40,7 @@ if [ "$VIEWER_KIND" = wine ]; then
     useWinePrefix "$WINE_PREFIX"
 fi
 XVFB_PID=""
+XORG_PID=""
 OPENBOX_PID=""
 VIEWER_PID=""
 VIEWER_STATUS=""
@@ -61,7 +63,8 @@ cleanup() {
             log "viewer stderr:"
             sed 's/^/    /' "$E2E_DIR/viewer.stderr" >&2
         fi
-        if [ -n "$XVFB_PID" ] && processRunning "$XVFB_PID"; then
+        if { [ -n "$XVFB_PID" ] && processRunning "$XVFB_PID"; } ||
+            { [ -n "$XORG_PID" ] && processRunning "$XORG_PID"; }; then
             log "windows:"
             xwininfo -root -tree 2>/dev/null | sed 's/^/    /' >&2
         fi
@@ -70,6 +73,7 @@ cleanup() {
     [ "$VIEWER_KIND" = wine ] && stopWineServer
     stopProcess "$OPENBOX_PID"
     stopProcess "$XVFB_PID"
+    stopProcess "$XORG_PID"
     kill "$WATCHDOG_PID" 2>/dev/null
     rm -rf "$E2E_DIR"
     exit "$status"
