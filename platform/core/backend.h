@@ -58,6 +58,8 @@ void backendMaximizeWindow(WindowRecord* window);
 void backendRestoreWindow(WindowRecord* window);
 void backendMoveWindow(WindowRecord* window);
 void backendResizeWindow(WindowRecord* window);
+// Both at once, so no report comes of the one done before the other.
+void backendPlaceWindow(WindowRecord* window);
 // Raises the window and gives it the keyboard focus.
 void backendActivateWindow(WindowRecord* window);
 // A grab of the pointer for the window: every pointer event to it until

@@ -232,8 +232,7 @@ void coreFrameChanged(WindowRecord* window, const FrameExtents& frame) {
     if (window->native != nullptr && window->minimized == 0 && window->maximized == 0) {
         // The window rectangle stays; the client area moves and resizes
         // inside it, and says so once the native window has.
-        backendMoveWindow(window);
-        backendResizeWindow(window);
+        backendPlaceWindow(window);
     }
 }
 

@@ -76,8 +76,13 @@ void translatePointer(WindowRecord* window, const XEvent& event) {
 
 // The window's place on the screen: a synthetic event from the window
 // manager gives it in root coordinates; the server's own, inside a frame,
-// relative to the frame.
+// relative to the frame. A window manager may still report a place and
+// size that our last move or resize has replaced (openbox does, as it
+// answers the frame request): that report says nothing.
 void translateConfigure(WindowRecord* window, const XConfigureEvent& configure) {
+    if (configure.serial < window->native->placedSerial) {
+        return;
+    }
     int x = configure.x;
     int y = configure.y;
     if (configure.send_event == False) {

@@ -264,7 +264,7 @@ int backendCreateWindow(WindowRecord* window, std::string* why) {
         XFreeColormap(display, attributes.colormap);
         return 0;
     }
-    window->native = new NativeWindow{w, attributes.colormap, nullptr, 0, 0};
+    window->native = new NativeWindow{w, attributes.colormap, nullptr, 0, 0, 0};
     setProperties(window);
     learnFrame(window);
     long filterEvents = 0;
@@ -322,6 +322,7 @@ void backendRestoreWindow(WindowRecord* window) {
 }
 
 void backendMoveWindow(WindowRecord* window) {
+    window->native->placedSerial = NextRequest(xDisplay());
     XMoveWindow(xDisplay(), window->native->window, nativeX(window), nativeY(window));
     XFlush(xDisplay());
 }
@@ -333,7 +334,16 @@ void backendResizeWindow(WindowRecord* window) {
         changeState(window, 0, "_NET_WM_STATE_FULLSCREEN", nullptr);
     }
     setSizeHints(window);
+    window->native->placedSerial = NextRequest(xDisplay());
     XResizeWindow(xDisplay(), window->native->window, nativeWidth(window), nativeHeight(window));
+    XFlush(xDisplay());
+}
+
+void backendPlaceWindow(WindowRecord* window) {
+    setSizeHints(window);
+    window->native->placedSerial = NextRequest(xDisplay());
+    XMoveResizeWindow(xDisplay(), window->native->window, nativeX(window), nativeY(window), nativeWidth(window),
+                      nativeHeight(window));
     XFlush(xDisplay());
 }
 

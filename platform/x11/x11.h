@@ -17,6 +17,9 @@ struct NativeWindow {
     XIC inputContext;  // null where no input method opened
     int mapped;        // MapNotify has come since the last map
     int fullscreen;    // the window manager holds it fullscreen
+    // The request that last moved or resized it: a report of its place from
+    // before that request is out of date.
+    unsigned long placedSerial;
 };
 
 // ---- the connection (display.cpp) ----

@@ -53,15 +53,25 @@ case_startup() {
     both clickOk
 }
 
-# noteClientArea: the client area's place and size on the screen, which the
-# frame Wine takes off the outer size makes differ, with the origin of the
-# outermost X window that holds it (a window manager's frame, if any).
-noteClientArea() {
-    local x y w h fx fy fw fh
+# clientArea [FROM_X FROM_Y]: the client area's place (from that point,
+# else the screen's top-left) and size. Without a window manager both
+# systems place it inside Win32's classic frame, alike. Under one, our layer
+# takes the window manager's frame off the outer rectangle and Wine Win32's,
+# so the area is a field of the wm-frame-area difference that adds the
+# outermost X window holding it: the window manager's frame.
+clientArea() {
+    local x y w h fx fy fw fh ox=${1:-0} oy=${2:-0}
     read -r x y w h <<<"$(windowGeometry "${WINDOW_OF[$SIDE]}")"
+    if [ -z "$WM" ]; then
+        echo "$((x - ox)),$((y - oy)) ${w}x$h"
+        return
+    fi
     read -r fx fy fw fh <<<"$(windowGeometry "$(frameOf "${WINDOW_OF[$SIDE]}")")"
-    note "client area at ~client-origin{$x,$y frame $fx,$fy} ~client-size{${w}x$h}"
+    echo "~wm-frame-area{$((x - ox)),$((y - oy)) ${w}x$h outer $((fx - ox)),$((fy - oy)) ${fw}x$fh}"
 }
+
+# noteClientArea: the client area's place and size on the screen.
+noteClientArea() { note "client area at $(clientArea)"; }
 
 # endCase: F12 with the pointer over the window ends the program.
 endCase() {
@@ -97,7 +107,7 @@ settledSize() {
 # noteHeldSize: the size after the show, which the size handler holds.
 noteHeldSize() {
     HELD_OF[$SIDE]=$(settledSize)
-    note "after the show: client area ~client-size{${HELD_OF[$SIDE]}}"
+    note "after the show: client area at $(clientArea)"
 }
 
 # noteKeptSize WHAT GIVEN: the size that stayed after a size GIVEN from
@@ -149,13 +159,13 @@ case_size() {
     # Wine's X11 window keeps a size given from outside, whatever the
     # program's SetWindowPos says; ours, as Win32, goes back to it.
     both noteKeptSize "an outside resize" 500x400
-    expectLayerSize 864x864
+    expectLayerSize "${HELD_OF[layer]}"
     if [ "$WM" = openbox ]; then
         both moveTo 100 100
         both phase 2
         both maximizeByTitle
         both noteMaximized
-        expectLayerSize 864x864
+        expectLayerSize "${HELD_OF[layer]}"
     fi
     both endCase
 }
@@ -363,15 +373,11 @@ noteNotice() {
         "$(centredOn "$x" "$y" "$w" "$h" 0 0 "$pw" "$ph")}"
 }
 
-# noteClientOnPrimary: the client area's origin and its frame's, from the
-# primary's top-left, as the client-origin mark compares them.
+# noteClientOnPrimary: the client area's place from the primary's top-left.
 noteClientOnPrimary() {
-    local x y w h fx fy fw fh pw ph px py
+    local pw ph px py
     read -r pw ph px py <<<"$(primaryMonitor)"
-    read -r x y w h <<<"$(windowGeometry "${WINDOW_OF[$SIDE]}")"
-    read -r fx fy fw fh <<<"$(windowGeometry "$(frameOf "${WINDOW_OF[$SIDE]}")")"
-    note "client area from the primary's top-left at ~client-origin{$((x - px)),$((y - py)) frame $((fx - px)),$((fy - py))}" \
-        "~client-size{${w}x$h}"
+    note "client area from the primary's top-left at $(clientArea "$px" "$py")"
 }
 
 case_monitors() {

@@ -50,20 +50,28 @@ function size(text, wh) {
 # only as NAME allows; otherwise 0, with the reason in ruleBroken.
 function fieldRule(name, ours, wines,    a, b, pa, pb) {
     ruleBroken = ""
-    if (name == "client-size") {
-        # WS_OVERLAPPEDWINDOW's frame comes off the outer size on Win32;
-        # X11 draws no such frame.
-        if (size(ours, a) && size(wines, b) && b[1] == a[1] - 8 && b[2] == a[2] - 27) return 1
-        ruleBroken = "Wine's client size is not ours less the frame (8, 27)"
+    if (name == "wm-frame") {
+        # "WxH frame CX,CY,CAPTION": a client size with the frame metrics in
+        # use. Under a window manager our layer takes its frame off the
+        # outer size, Wine Win32's classic frame (4, 4, 19); the outer sizes
+        # agree.
+        split(ours, pa, /[ ,]/); split(wines, pb, /[ ,]/)
+        if (pa[2] == "frame" && pb[2] == "frame" && size(pa[1], a) && size(pb[1], b) &&
+            pb[3] == 4 && pb[4] == 4 && pb[5] == 19 &&
+            a[1] + 2 * pa[3] == b[1] + 8 && a[2] + 2 * pa[4] + pa[5] == b[2] + 27) return 1
+        ruleBroken = "the outer sizes differ, or Wine's frame is not Win32's classic one"
         return 0
     }
-    if (name == "client-origin") {
-        # "X,Y frame FX,FY": the client area's origin and that of the
-        # outermost X window holding it. Wine's client area lies where our
-        # frame begins, plus the frame's (4, 23).
+    if (name == "wm-frame-area") {
+        # "X,Y WxH outer FX,FY FWxFH": the client area, and the outermost X
+        # window holding it. Ours lies inside the window manager's frame,
+        # which is the outer rectangle; Wine's outer rectangle is its client
+        # area grown by Win32's classic frame (4, 23, 4, 4), wherever the
+        # window manager's frame goes. The two outer rectangles agree.
         split(ours, pa, /[ ,]/); split(wines, pb, /[ ,]/)
-        if (pa[3] == "frame" && pb[3] == "frame" && pb[1] == pa[4] + 4 && pb[2] == pa[5] + 23) return 1
-        ruleBroken = "Wine's client area is not at our frame's origin plus (4, 23)"
+        if (pa[4] == "outer" && pb[4] == "outer" && size(pa[7], a) && size(pb[3], b) &&
+            pa[5] == pb[1] - 4 && pa[6] == pb[2] - 23 && a[1] == b[1] + 8 && a[2] == b[2] + 27) return 1
+        ruleBroken = "our window manager's frame is not Wine's client area grown by Win32's frame"
         return 0
     }
     if (name == "format-numbers") {

@@ -37,27 +37,33 @@ while IFS= read -r line; do
     *) printf '%s\n' "$line" >>"$SCRATCH/$side" ;;
     esac
 done <<'PAIRS'
-# Field marks: a client size differs by the frame and by nothing else.
-== agree: the client size differs by the frame, (8, 27)
+# Field marks: under a window manager a client size differs by the frames
+# in use, and by nothing else.
+== agree: the same outer size less openbox's frame and less Win32's
 -- layer
-sent hwnd1 WM_SIZE SIZE_RESTORED ~client-size{864x864}
+sent hwnd1 WM_SIZE SIZE_RESTORED ~wm-frame{862x843 frame 1,1,19}
 -- wine
-sent hwnd1 WM_SIZE SIZE_RESTORED ~client-size{856x837}
+sent hwnd1 WM_SIZE SIZE_RESTORED ~wm-frame{856x837 frame 4,4,19}
 == differ: a client size of 0x0 against the frame's
 -- layer
-sent hwnd1 WM_SIZE SIZE_RESTORED ~client-size{0x0}
+sent hwnd1 WM_SIZE SIZE_RESTORED ~wm-frame{0x0 frame 1,1,19}
 -- wine
-sent hwnd1 WM_SIZE SIZE_RESTORED ~client-size{856x837}
-== differ: the same client size on both
+sent hwnd1 WM_SIZE SIZE_RESTORED ~wm-frame{856x837 frame 4,4,19}
+== differ: the whole outer size as the client size
 -- layer
-sent hwnd1 WM_SIZE SIZE_RESTORED ~client-size{856x837}
+sent hwnd1 WM_SIZE SIZE_RESTORED ~wm-frame{864x864 frame 1,1,19}
 -- wine
-sent hwnd1 WM_SIZE SIZE_RESTORED ~client-size{856x837}
-== differ: the frame taken off the wrong way round
+sent hwnd1 WM_SIZE SIZE_RESTORED ~wm-frame{856x837 frame 4,4,19}
+== differ: Wine's frame other than Win32's classic one
 -- layer
-sent hwnd1 WM_SIZE SIZE_RESTORED ~client-size{856x837}
+sent hwnd1 WM_SIZE SIZE_RESTORED ~wm-frame{862x843 frame 1,1,19}
 -- wine
-sent hwnd1 WM_SIZE SIZE_RESTORED ~client-size{864x864}
+sent hwnd1 WM_SIZE SIZE_RESTORED ~wm-frame{862x843 frame 1,1,19}
+== differ: a client size without its frame
+-- layer
+sent hwnd1 WM_SIZE SIZE_RESTORED ~wm-frame{862x843}
+-- wine
+sent hwnd1 WM_SIZE SIZE_RESTORED ~wm-frame{856x837 frame 4,4,19}
 == differ: a plain size that differs
 -- layer
 sent hwnd1 WM_SIZE SIZE_RESTORED 500x400
@@ -78,24 +84,34 @@ ChoosePixelFormat = ~format-numbers{73}
 ChoosePixelFormat = ~format-numbers{0}
 -- wine
 ChoosePixelFormat = ~format-numbers{73}
-== agree: the client area where our frame begins, plus (4, 23)
+== agree: openbox's frame is Wine's client area grown by Win32's frame
 -- layer
-client area at ~client-origin{1,20 frame 0,0} ~client-size{864x864}
+client area at ~wm-frame-area{1,20 862x843 outer 0,0 864x864}
 -- wine
-client area at ~client-origin{4,23 frame 3,3} ~client-size{856x837}
-== differ: the client area elsewhere
+client area at ~wm-frame-area{4,23 856x837 outer 3,3 858x862}
+== differ: our outer rectangle elsewhere
 -- layer
-client area at ~client-origin{100,100 frame 100,100} ~client-size{864x864}
+client area at ~wm-frame-area{101,120 862x843 outer 100,100 864x864}
 -- wine
-client area at ~client-origin{4,23 frame 4,23} ~client-size{856x837}
+client area at ~wm-frame-area{4,23 856x837 outer 3,3 858x862}
+== differ: our outer rectangle of another size
+-- layer
+client area at ~wm-frame-area{1,20 864x864 outer 0,0 866x885}
+-- wine
+client area at ~wm-frame-area{4,23 856x837 outer 3,3 858x862}
+== differ: a client area that differs without a window manager
+-- layer
+client area at 0,0 864x864
+-- wine
+client area at 4,23 856x837
 == agree: ours back at the held size, Wine's at the size given
 -- layer
-after an outside resize: client area ~wine-keeps-outside-size{864x864 held 864x864 given 500x400}
+after an outside resize: client area ~wine-keeps-outside-size{856x837 held 856x837 given 500x400}
 -- wine
 after an outside resize: client area ~wine-keeps-outside-size{500x400 held 856x837 given 500x400}
 == differ: ours kept the size given from outside
 -- layer
-after an outside resize: client area ~wine-keeps-outside-size{500x400 held 864x864 given 500x400}
+after an outside resize: client area ~wine-keeps-outside-size{500x400 held 856x837 given 500x400}
 -- wine
 after an outside resize: client area ~wine-keeps-outside-size{500x400 held 856x837 given 500x400}
 == agree: no palette before on ours, the default one under Wine; 256 entries against none
@@ -243,7 +259,7 @@ posted hwnd1 WM_LBUTTONUP (121,130) 0
 -- phase 1
 ~fixed-size sent hwnd1 WM_SIZE SIZE_RESTORED 500x400
 ~fixed-size   > SetWindowPos SWP_NOMOVE 864x864
-~fixed-size     sent hwnd1 WM_SIZE SIZE_RESTORED ~client-size{856x837}
+~fixed-size     sent hwnd1 WM_SIZE SIZE_RESTORED ~wm-frame{856x837 frame 4,4,19}
 ~fixed-size     < SetWindowPos = 1
 ~fixed-size posted hwnd1 WM_PAINT
 -- phase 2

@@ -2,6 +2,7 @@
 #include "tests/conformance/conformance.h"
 
 #include <cstdarg>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -151,7 +152,28 @@ void keyBits(char* text, size_t size, LPARAM lParam) {
 
 CaseHandler caseHandler = defaultCaseHandler;
 void (*phaseStarted)(int phase) = nullptr;
-const char* clientSizeDifference = "client-size";
+const char* frameDifference(void) {
+    static const char* const difference = std::getenv("CONFORMANCE_WINDOW_MANAGER") != nullptr ? "wm-frame" : nullptr;
+    return difference;
+}
+
+const char* clientSizeDifference = frameDifference();
+
+const char* clientSizeText(const char* difference, int width, int height) {
+    static char texts[4][64];
+    static int next = 0;
+    char* text = texts[next];
+    next = (next + 1) % 4;
+    if (difference == nullptr) {
+        std::snprintf(text, sizeof texts[0], "%dx%d", width, height);
+        return text;
+    }
+    char value[64];
+    std::snprintf(value, sizeof value, "%dx%d frame %d,%d,%d", width, height, GetSystemMetrics(SM_CXFRAME),
+                  GetSystemMetrics(SM_CYFRAME), GetSystemMetrics(SM_CYCAPTION));
+    std::snprintf(text, sizeof texts[0], "%s", differingField(difference, value));
+    return text;
+}
 
 const char* differingField(const char* name, const char* value) {
     static char texts[8][96];
@@ -262,12 +284,10 @@ const char* describeMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_SIZE: {
         static const char* const types[] = {"SIZE_RESTORED", "SIZE_MINIMIZED", "SIZE_MAXIMIZED"};
-        char size[32];
-        std::snprintf(size, sizeof size, "%dx%d", (int)LOWORD(lParam), (int)HIWORD(lParam));
         // An iconic window's client area is empty on every system.
-        int marked = clientSizeDifference != nullptr && wParam != SIZE_MINIMIZED ? 1 : 0;
+        const char* difference = wParam != SIZE_MINIMIZED ? clientSizeDifference : nullptr;
         std::snprintf(text, sizeof text, "%s %s %s", name, wParam < 3 ? types[wParam] : "SIZE_?",
-                      marked != 0 ? differingField(clientSizeDifference, size) : size);
+                      clientSizeText(difference, (int)LOWORD(lParam), (int)HIWORD(lParam)));
         break;
     }
     case WM_KEYDOWN:

@@ -33,11 +33,19 @@ void endDifference(void);
 // the two values to NAME's rule and reports them. Up to eight results live
 // at a time.
 const char* differingField(const char* name, const char* value);
+// Both systems take Win32's classic frame off a window's outer size where
+// no window manager runs. Under one (the runner sets
+// CONFORMANCE_WINDOW_MANAGER), our layer takes the window manager's stated
+// frame off instead, and Wine still Win32's: "wm-frame" then, else null.
+const char* frameDifference(void);
 // While not null, the client sizes WM_SIZE reports are logged as fields of
-// this known difference ("client-size" unless changed): the sizes that come
-// from the window's own outer size, which the frame makes differ. A size
-// given from outside is the same on both and is logged plain.
+// this known difference (frameDifference() unless changed): the sizes that
+// come from the window's own outer size. A size given from outside is the
+// same on both and is logged plain.
 extern const char* clientSizeDifference;
+// A client size as a row shows it: "WxH", or under `difference` a field of
+// it that adds the frame metrics in use, "WxH frame CX,CY,CAPTION".
+const char* clientSizeText(const char* difference, int width, int height);
 
 // "> name" and, at its end, "< name = result": what is logged between them
 // (the messages the call sends) is indented under it.

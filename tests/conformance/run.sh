@@ -14,6 +14,10 @@ LAYER_PROGRAM=$2
 WINDOWS_PROGRAM=$3
 SCREEN=${4:-1920x1080x24}
 WM=${5:-}
+# Both programs learn that a window manager frames their windows.
+if [ -n "$WM" ]; then
+    export CONFORMANCE_WINDOW_MANAGER=$WM
+fi
 # The primary first: a 1080-high monitor below another one.
 MONITORS=${MONITORS:-1920x1080+0+1080 1920x1080+0+0}
 HERE=$(cd "$(dirname "$0")" && pwd)

@@ -12,7 +12,7 @@ LRESULT sizeHandler(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_SIZE) {
         // What the handler's own call brings has the window's own size.
         const char* outer = clientSizeDifference;
-        clientSizeDifference = "client-size";
+        clientSizeDifference = frameDifference();
         beginCall("SetWindowPos SWP_NOMOVE 864x864");
         BOOL done = SetWindowPos(hwnd, HWND_TOP, 80, 80, side, side, SWP_NOMOVE);
         endCall("SetWindowPos = %d", done);

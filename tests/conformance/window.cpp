@@ -11,19 +11,14 @@ namespace {
 
 HDC createDC = nullptr;
 
-// X11 draws no Win32 frame: our layer's client area is the whole nWidth x
-// nHeight, while Wine takes its frame off it.
-const char clientSize[] = "client-size";
-
 void logPaint(HWND hwnd) {
     PAINTSTRUCT paint = {};
     beginCall("BeginPaint");
     HDC dc = BeginPaint(hwnd, &paint);
-    char size[32];
-    std::snprintf(size, sizeof size, "%dx%d", (int)(paint.rcPaint.right - paint.rcPaint.left),
-                  (int)(paint.rcPaint.bottom - paint.rcPaint.top));
     endCall("BeginPaint = %s, the own DC: %d, rcPaint at (%d,%d) %s", handleName("hdc", dc), dc == createDC ? 1 : 0,
-            (int)paint.rcPaint.left, (int)paint.rcPaint.top, differingField(clientSize, size));
+            (int)paint.rcPaint.left, (int)paint.rcPaint.top,
+            clientSizeText(frameDifference(), (int)(paint.rcPaint.right - paint.rcPaint.left),
+                           (int)(paint.rcPaint.bottom - paint.rcPaint.top)));
     beginCall("EndPaint");
     BOOL ended = EndPaint(hwnd, &paint);
     endCall("EndPaint = %d", ended);

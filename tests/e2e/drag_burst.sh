@@ -17,7 +17,7 @@ pressKey "$NOTICE_WIN" Return
 waitForMainWindow
 windowArea
 waitForBackground "$BACKGROUND"
-cx=$WIN_CX cy=$WIN_CY
+cx=$BALL_CX cy=$BALL_CY
 x0=$((cx - 150)) x1=$((cx + 150))
 
 traceLines() { wc -l <"$TRACE"; }

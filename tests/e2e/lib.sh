@@ -352,6 +352,12 @@ windowArea() {
     read -r WIN_X WIN_Y WIN_W WIN_H <<<"$(windowGeometry "$MAIN_WIN")"
     [ -n "$WIN_H" ] || fail "no geometry for window $MAIN_WIN"
     WIN_CX=$((WIN_X + WIN_W / 2)) WIN_CY=$((WIN_Y + WIN_H / 2))
+    # The trackball's centre, on the screen: the client point half the
+    # window's outer side from the client area's corner, right of and below
+    # the client area's centre by half the frame's share of each side.
+    local left top right bottom
+    read -r left top right bottom <<<"$(frameInUse "$MAIN_WIN")"
+    BALL_CX=$((WIN_X + (WIN_W + left + right) / 2)) BALL_CY=$((WIN_Y + (WIN_H + top + bottom) / 2))
 }
 
 # grabWindow FORMAT: MAIN_WIN's pixels on stdout (FORMAT: rgb, miff, png...).
