@@ -101,9 +101,6 @@ int recreateNativeWindow(WindowRecord* window, std::string* why);
 // held button's grab covers it, and no release that will end it waits.
 void keepCaptureGrab(void);
 
-// The frame a new window gets: the window manager's, as it last stated it
-// for one of our windows, or Win32's classic frame where none has.
-FrameExtents frameInUse(void);
 // Win32's frame of a WS_OVERLAPPEDWINDOW window in the classic metrics,
 // where no window manager states one.
 FrameExtents classicFrame(void);

@@ -31,6 +31,8 @@ ATOM nextAtom = 0xC000;
 
 // SM_CXFRAME and SM_CYFRAME 4 on each side, and the caption's 19 above.
 const FrameExtents classicMetrics = {4, 4 + 19, 4, 4};
+// The frame a new window gets and the frame metrics report: the window
+// manager's, as it last stated it for one of our windows, or the classic one.
 FrameExtents lastFrame = classicMetrics;
 
 const WPARAM vkF4 = 0x73;
@@ -217,8 +219,6 @@ HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name) {
     }
     return nullptr;
 }
-
-FrameExtents frameInUse(void) { return lastFrame; }
 
 FrameExtents classicFrame(void) { return classicMetrics; }
 
