@@ -8,7 +8,8 @@ extern "C" const char* __asan_default_options() { return "detect_leaks=1:abort_o
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 
 // Mesa's drivers and the GL and EGL loaders keep allocations for the
-// process's life.
+// process's life; so does fontconfig, which the message box's Xft starts,
+// and it drops a piece of its configuration while parsing it.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libEGL_mesa\n"
            "leak:libEGL.so\n"
@@ -18,5 +19,6 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libglapi\n"
            "leak:libGLdispatch\n"
            "leak:swrast_dri\n"
-           "leak:libdrm\n";
+           "leak:libdrm\n"
+           "leak:libfontconfig\n";
 }

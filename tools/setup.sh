@@ -11,10 +11,11 @@
 #                             packaging checkers
 set -eu
 
-# The layer is built on Xlib (with Xcursor and RandR) and GLX; ImageMagick
+# The layer is built on Xlib (with Xcursor and RandR) and GLX, its message
+# box's text on Xft (whose fontconfig brings a sans face, DejaVu); ImageMagick
 # decodes the window's icon at build time.
 run_packages="cmake make g++ pkg-config
-  libx11-dev libxcursor-dev libxrandr-dev imagemagick
+  libx11-dev libxcursor-dev libxrandr-dev libxft-dev imagemagick
   libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0"
 
 windows_packages="cmake make g++ g++-mingw-w64-i686"

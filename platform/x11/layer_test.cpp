@@ -1197,6 +1197,119 @@ TEST_F(OnXvfb, ADragKeepsItsCaptureWhenAnotherClientTakesTheFocus) {
     XSync(sender, False);
 }
 
+// ---- the message box's size ----
+
+struct BoxSize {
+    int width;
+    int height;
+};
+
+// The viewable top-level window named `caption`, None while there is none.
+Window viewableTopLevel(Display* display, const char* caption) {
+    Window root = None, parent = None, *children = nullptr, found = None;
+    unsigned count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) {
+        return None;
+    }
+    for (unsigned i = 0; i < count && found == None; ++i) {
+        char* name = nullptr;
+        XWindowAttributes attributes = {};
+        if (XFetchName(display, children[i], &name) != 0 && name != nullptr && std::string(name) == caption &&
+            XGetWindowAttributes(display, children[i], &attributes) != 0 && attributes.map_state == IsViewable) {
+            found = children[i];
+        }
+        XFree(name);
+    }
+    XFree(children);
+    return found;
+}
+
+// Shows a box with MessageBoxA; a child process, on a connection of its
+// own, waits until the box has the keyboard focus, reads its size and
+// presses Return. The size is {0, 0} when no box came within 5 s.
+BoxSize boxSizeOf(const std::string& text, const char* caption) {
+    BoxSize size = {0, 0};
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return size;
+    }
+    pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        Display* display = XOpenDisplay(nullptr);
+        for (int i = 0; display != nullptr && i < 500; ++i, usleep(10000)) {
+            Window box = viewableTopLevel(display, caption);
+            Window focus = None;
+            int revert = 0;
+            XGetInputFocus(display, &focus, &revert);
+            XWindowAttributes attributes = {};
+            if (box != None && focus == box && XGetWindowAttributes(display, box, &attributes) != 0) {
+                size = {attributes.width, attributes.height};
+                break;
+            }
+        }
+        if (display != nullptr) {
+            // Return either way, so a box that came too late still goes.
+            KeyCode key = XKeysymToKeycode(display, XK_Return);
+            XTestFakeKeyEvent(display, key, True, CurrentTime);
+            XTestFakeKeyEvent(display, key, False, CurrentTime);
+            XSync(display, False);
+        }
+        ssize_t written = write(fds[1], &size, sizeof size);
+        _exit(written == (ssize_t)sizeof size ? 0 : 1);
+    }
+    close(fds[1]);
+    if (child > 0) {
+        EXPECT_EQ(MessageBoxA(nullptr, text.c_str(), caption, MB_OK), IDOK) << caption;
+        if (read(fds[0], &size, sizeof size) != (ssize_t)sizeof size) {
+            size = {0, 0};
+        }
+        waitpid(child, nullptr, 0);
+    }
+    close(fds[0]);
+    return size;
+}
+
+TEST_F(OnXvfb, TheMessageBoxFitsItsTextAndItsCaption) {
+    // At 96 dpi, against the box of one letter with a one-letter caption,
+    // which has the least width: how much wider and higher, from least to
+    // most. Each box has gone before the next comes.
+    struct Case {
+        const char* what;
+        std::string text;
+        int wider[2];
+        int higher[2];
+    };
+    const std::string longLine = "a line of sixty letters, longer than any box's least width";
+    const Case cases[] = {
+        {"a long line", longLine, {150, 500}, {0, 0}},
+        {"blanks are the caller's and take their room", "x" + std::string(60, ' '), {100, 300}, {0, 0}},
+        {"three lines", "x\nx\nx", {0, 0}, {20, 50}},
+        {"a line feed at the end begins no line", "x\n", {0, 0}, {0, 0}},
+    };
+    BoxSize base = boxSizeOf("x", "x");
+    ASSERT_GT(base.width, 0) << "the box of one letter did not come";
+    EXPECT_GE(base.width, 120) << "Win32's least width";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BoxSize box = boxSizeOf(c.text, "x");
+        ASSERT_GT(box.width, 0) << "no box";
+        EXPECT_GE(box.width - base.width, c.wider[0]) << box.width << " wide, the base " << base.width;
+        EXPECT_LE(box.width - base.width, c.wider[1]) << box.width << " wide, the base " << base.width;
+        EXPECT_GE(box.height - base.height, c.higher[0]) << box.height << " high, the base " << base.height;
+        EXPECT_LE(box.height - base.height, c.higher[1]) << box.height << " high, the base " << base.height;
+    }
+
+    // The same words as the caption make the box wider than as its text:
+    // a caption is bold, and beside it a window manager puts its buttons.
+    BoxSize asText = boxSizeOf(longLine, "x");
+    BoxSize asCaption = boxSizeOf("x", longLine.c_str());
+    ASSERT_GT(asCaption.width, 0) << "no box with the long caption";
+    EXPECT_GE(asCaption.width - asText.width, 80)
+        << "the caption's box " << asCaption.width << " wide, the text's " << asText.width;
+    EXPECT_EQ(asCaption.height, base.height);
+}
+
 }  // namespace
 
 // Our own main, so the layer's main (which calls WinMain) stays out.

@@ -4,6 +4,13 @@
 // Space, a click or the window manager's close. It is centred on the
 // primary monitor, as a box without an owner on screen is.
 //
+// Its text is drawn through Xft in a proportional sans face, at the size of
+// Win32's message font (9 points) at the screen's dots per inch: Xft.dpi from
+// the display's resources, else 96. Every other measure of the box is Win32's
+// at 96 dpi scaled by the same factor, as Win32 scales the box of a program
+// that declares no DPI awareness. Where Xft opens no font, the box is drawn
+// with a core X font instead, so it always shows.
+//
 // The box lives in this process, so it goes with the process however that
 // ends, and its colours come from the screen's own colormap, so it looks the
 // same at every depth. While it is up, nothing else of the program runs: no
@@ -15,7 +22,9 @@
 // so the program ends as closing its window would end it, with status 0;
 // otherwise the close goes on to the queue once the box is gone.
 #include <X11/Xatom.h>
+#include <X11/Xft/Xft.h>
 #include <X11/Xlib.h>
+#include <X11/Xresource.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <errno.h>
@@ -23,6 +32,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -32,12 +42,22 @@
 
 namespace {
 
-// Pixels, after the Win32 box at 96 dots per inch.
-const int margin = 12;
-const int iconSize = 32;
-const int buttonWidth = 75;
-const int buttonHeight = 23;
-const int minimumWidth = 120;
+// Pixels of the Win32 box at 96 dots per inch; the box scales them all.
+const int margin96 = 12;
+const int iconSize96 = 32;
+const int iconInset96 = 10;  // of the icon's cross
+const int iconStroke96 = 3;
+const int buttonWidth96 = 75;
+const int buttonHeight96 = 23;
+const int buttonBorder96 = 1;
+const int minimumWidth96 = 120;
+// Win32's message font: 9 points, 12 pixels at 96 dpi.
+const double fontPixels96 = 12.0;
+// Beside its caption a window manager puts its buttons (an icon, iconify,
+// maximize, close) and some padding; the box is wide enough for both, so the
+// caption is not cut.
+const int captionRoom96 = 112;
+const double defaultDpi = 96.0;
 
 enum Colour { faceColour, textColour, buttonColour, buttonBorderColour, errorColour, errorMarkColour, colourCount };
 
@@ -54,15 +74,37 @@ const Rgb colourValues[colourCount] = {
     {0xFF, 0xFF, 0xFF},  // the error icon's cross
 };
 
-// A proportional face where the server has one; "fixed" is built into every X server.
-const char* const fontNames[] = {"-*-helvetica-medium-r-normal--12-*-*-*-p-*-iso8859-1", "fixed"};
+// The box's measures at the screen's dpi.
+struct Measures {
+    int margin;
+    int iconSize;
+    int iconInset;
+    int iconStroke;
+    int buttonWidth;
+    int buttonHeight;
+    int buttonBorder;
+    int minimumWidth;
+    int captionRoom;
+    double fontPixels;
+};
+
+// The text's font: Xft's where one opened, else a core font.
+struct Face {
+    XftFont* xft;
+    XFontStruct* core;
+};
 
 struct Box {
     Display* display;
     Window window;
     Window button;
     GC gc;
-    XFontStruct* font;
+    Measures measures;
+    Face font;
+    Face captionFont;  // Win32 captions in bold; only measured, the window manager draws the caption
+    XftDraw* boxDraw;  // null with a core font
+    XftDraw* buttonDraw;
+    XftColor ink;  // the text colour, as Xft draws it
     unsigned long colours[colourCount];
     unsigned long allocated[colourCount];  // given back when the box goes
     int allocatedCount;
@@ -94,8 +136,121 @@ std::vector<std::string> linesOf(const char* text) {
     return lines;
 }
 
-int textWidth(const Box& box, const std::string& text) {
-    return XTextWidth(box.font, text.c_str(), (int)text.size());
+// Xft.dpi from the display's resources, as xrdb loads them; 96 without it.
+double screenDpi(Display* d) {
+    const char* resources = XResourceManagerString(d);
+    if (resources == nullptr) {
+        return defaultDpi;
+    }
+    XrmInitialize();
+    XrmDatabase database = XrmGetStringDatabase(resources);
+    double dpi = 0.0;
+    char* type = nullptr;
+    XrmValue value = {};
+    if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) != False && value.addr != nullptr) {
+        dpi = std::strtod(value.addr, nullptr);
+    }
+    XrmDestroyDatabase(database);
+    return std::isfinite(dpi) && dpi > 0.0 ? dpi : defaultDpi;
+}
+
+int scaled(int pixels96, double dpi) { return std::max(1, (int)std::lround(pixels96 * dpi / defaultDpi)); }
+
+Measures measuresAt(double dpi) {
+    Measures m;
+    m.margin = scaled(margin96, dpi);
+    m.iconSize = scaled(iconSize96, dpi);
+    m.iconInset = scaled(iconInset96, dpi);
+    m.iconStroke = scaled(iconStroke96, dpi);
+    m.buttonWidth = scaled(buttonWidth96, dpi);
+    m.buttonHeight = scaled(buttonHeight96, dpi);
+    m.buttonBorder = scaled(buttonBorder96, dpi);
+    m.minimumWidth = scaled(minimumWidth96, dpi);
+    m.captionRoom = scaled(captionRoom96, dpi);
+    m.fontPixels = fontPixels96 * dpi / defaultDpi;
+    return m;
+}
+
+XftFont* openXftFont(Display* d, double pixels, int weight) {
+    return XftFontOpen(d, xScreen(), XFT_FAMILY, XftTypeString, "sans-serif", XFT_PIXEL_SIZE, XftTypeDouble, pixels,
+                       XFT_WEIGHT, XftTypeInteger, weight, nullptr);
+}
+
+// A proportional face of the size where the server has one, then the same
+// at 12 pixels; "fixed" is built into every X server.
+XFontStruct* openCoreFont(Display* d, double pixels, int bold) {
+    const char* weight = bold != 0 ? "bold" : "medium";
+    char names[2][128];
+    std::snprintf(names[0], sizeof names[0], "-*-helvetica-%s-r-normal--%d-*-*-*-p-*-iso8859-1", weight,
+                  (int)std::lround(pixels));
+    std::snprintf(names[1], sizeof names[1], "-*-helvetica-%s-r-normal--12-*-*-*-p-*-iso8859-1", weight);
+    const char* const tried[] = {names[0], names[1], "fixed"};
+    for (const char* name : tried) {
+        if (XFontStruct* font = XLoadQueryFont(d, name)) {
+            return font;
+        }
+    }
+    return nullptr;
+}
+
+// Both fonts through Xft, or both core fonts; 0 when not even "fixed" opens.
+int openFonts(Box& box) {
+    Display* d = box.display;
+    double pixels = box.measures.fontPixels;
+    box.font.xft = openXftFont(d, pixels, XFT_WEIGHT_MEDIUM);
+    box.captionFont.xft = box.font.xft != nullptr ? openXftFont(d, pixels, XFT_WEIGHT_BOLD) : nullptr;
+    if (box.captionFont.xft != nullptr) {
+        return 1;
+    }
+    if (box.font.xft != nullptr) {
+        XftFontClose(d, box.font.xft);
+        box.font.xft = nullptr;
+    }
+    box.font.core = openCoreFont(d, pixels, 0);
+    box.captionFont.core = openCoreFont(d, pixels, 1);
+    return box.font.core != nullptr && box.captionFont.core != nullptr ? 1 : 0;
+}
+
+void closeFont(Display* d, Face& face) {
+    if (face.xft != nullptr) {
+        XftFontClose(d, face.xft);
+    }
+    if (face.core != nullptr) {
+        XFreeFont(d, face.core);
+    }
+    face = {};
+}
+
+int ascentOf(const Face& face) { return face.xft != nullptr ? face.xft->ascent : face.core->ascent; }
+
+int lineHeightOf(const Face& face) {
+    return face.xft != nullptr ? face.xft->ascent + face.xft->descent : face.core->ascent + face.core->descent;
+}
+
+// The advance of the text, blanks included, as Win32 measures a line.
+int textWidth(const Box& box, const Face& face, const std::string& text) {
+    if (face.xft != nullptr) {
+        XGlyphInfo extents = {};
+        XftTextExtents8(box.display, face.xft, reinterpret_cast<const FcChar8*>(text.c_str()), (int)text.size(),
+                        &extents);
+        return extents.xOff;
+    }
+    return XTextWidth(face.core, text.c_str(), (int)text.size());
+}
+
+// The text in the text colour with its baseline at y. The bytes are Latin-1,
+// as the window's caption is taken.
+void drawText(Box& box, Drawable drawable, XftDraw* draw, int x, int y, const std::string& text) {
+    if (box.font.xft != nullptr) {
+        if (draw == nullptr) {
+            return;
+        }
+        XftDrawString8(draw, &box.ink, box.font.xft, x, y, reinterpret_cast<const FcChar8*>(text.c_str()),
+                       (int)text.size());
+    } else {
+        XSetForeground(box.display, box.gc, box.colours[textColour]);
+        XDrawString(box.display, drawable, box.gc, x, y, text.c_str(), (int)text.size());
+    }
 }
 
 void allocateColours(Box& box) {
@@ -114,62 +269,78 @@ void allocateColours(Box& box) {
             // A full colormap: the nearer of black and white.
             int light = colourValues[i].red + colourValues[i].green + colourValues[i].blue > 3 * 0x80;
             box.colours[i] = light != 0 ? WhitePixel(box.display, screen) : BlackPixel(box.display, screen);
+            colour.red = colour.green = colour.blue = light != 0 ? 0xFFFF : 0;
+        }
+        if (i == textColour) {
+            // XRender draws the glyphs in these values, converted to the
+            // window's own pixel format whatever its depth; the pixel serves
+            // a server without XRender.
+            box.ink.pixel = box.colours[i];
+            box.ink.color.red = colour.red;
+            box.ink.color.green = colour.green;
+            box.ink.color.blue = colour.blue;
+            box.ink.color.alpha = 0xFFFF;
         }
     }
 }
 
 void layOut(Box& box, const std::string& caption) {
-    int lineHeight = box.font->ascent + box.font->descent;
+    const Measures& m = box.measures;
+    int lineHeight = lineHeightOf(box.font);
     int widest = 0;
     for (const std::string& line : box.lines) {
-        widest = std::max(widest, textWidth(box, line));
+        widest = std::max(widest, textWidth(box, box.font, line));
     }
-    int iconSpace = box.errorIcon != 0 ? iconSize + margin : 0;
-    box.contentHeight = std::max((int)box.lines.size() * lineHeight, box.errorIcon != 0 ? iconSize : 0);
-    box.width = std::max({2 * margin + iconSpace + widest, 2 * margin + buttonWidth, textWidth(box, caption) + 2 * margin,
-                          minimumWidth});
-    box.height = 3 * margin + box.contentHeight + buttonHeight;
+    int iconSpace = box.errorIcon != 0 ? m.iconSize + m.margin : 0;
+    box.contentHeight = std::max((int)box.lines.size() * lineHeight, box.errorIcon != 0 ? m.iconSize : 0);
+    box.width = std::max({2 * m.margin + iconSpace + widest, 2 * m.margin + m.buttonWidth,
+                          textWidth(box, box.captionFont, caption) + m.captionRoom, m.minimumWidth});
+    box.height = 3 * m.margin + box.contentHeight + m.buttonHeight;
 }
 
+// The whole box at each exposure: smoothed glyphs drawn twice over would
+// darken their edges.
 void drawBox(Box& box) {
     Display* d = box.display;
-    int contentTop = margin;
-    int textLeft = margin;
+    const Measures& m = box.measures;
+    XClearWindow(d, box.window);
+    int contentTop = m.margin;
+    int textLeft = m.margin;
     if (box.errorIcon != 0) {
-        int top = contentTop + (box.contentHeight - iconSize) / 2;
+        int top = contentTop + (box.contentHeight - m.iconSize) / 2;
+        int left = m.margin, right = m.margin + m.iconSize - m.iconInset, bottom = top + m.iconSize - m.iconInset;
         XSetForeground(d, box.gc, box.colours[errorColour]);
-        XFillArc(d, box.window, box.gc, margin, top, iconSize, iconSize, 0, 360 * 64);
+        XFillArc(d, box.window, box.gc, left, top, m.iconSize, m.iconSize, 0, 360 * 64);
         XSetForeground(d, box.gc, box.colours[errorMarkColour]);
-        XSetLineAttributes(d, box.gc, 3, LineSolid, CapRound, JoinRound);
-        const int inset = 10;
-        XDrawLine(d, box.window, box.gc, margin + inset, top + inset, margin + iconSize - inset, top + iconSize - inset);
-        XDrawLine(d, box.window, box.gc, margin + iconSize - inset, top + inset, margin + inset, top + iconSize - inset);
+        XSetLineAttributes(d, box.gc, m.iconStroke, LineSolid, CapRound, JoinRound);
+        XDrawLine(d, box.window, box.gc, left + m.iconInset, top + m.iconInset, right, bottom);
+        XDrawLine(d, box.window, box.gc, right, top + m.iconInset, left + m.iconInset, bottom);
         XSetLineAttributes(d, box.gc, 1, LineSolid, CapButt, JoinMiter);
-        textLeft += iconSize + margin;
+        textLeft += m.iconSize + m.margin;
     }
-    int lineHeight = box.font->ascent + box.font->descent;
-    int y = contentTop + (box.contentHeight - (int)box.lines.size() * lineHeight) / 2 + box.font->ascent;
-    XSetForeground(d, box.gc, box.colours[textColour]);
+    int lineHeight = lineHeightOf(box.font);
+    int y = contentTop + (box.contentHeight - (int)box.lines.size() * lineHeight) / 2 + ascentOf(box.font);
     for (const std::string& line : box.lines) {
-        XDrawString(d, box.window, box.gc, textLeft, y, line.c_str(), (int)line.size());
+        drawText(box, box.window, box.boxDraw, textLeft, y, line);
         y += lineHeight;
     }
 }
 
 void drawButton(Box& box) {
     Display* d = box.display;
+    const Measures& m = box.measures;
     XClearWindow(d, box.button);
     XSetForeground(d, box.gc, box.colours[buttonBorderColour]);
-    XDrawRectangle(d, box.button, box.gc, 0, 0, buttonWidth - 1, buttonHeight - 1);
-    if (box.pressed != 0) {
-        XDrawRectangle(d, box.button, box.gc, 1, 1, buttonWidth - 3, buttonHeight - 3);
+    // The border, twice as thick while the button is pressed.
+    int border = box.pressed != 0 ? 2 * m.buttonBorder : m.buttonBorder;
+    for (int i = 0; i < border; ++i) {
+        XDrawRectangle(d, box.button, box.gc, i, i, m.buttonWidth - 1 - 2 * i, m.buttonHeight - 1 - 2 * i);
     }
     const std::string label = "OK";
-    int shift = box.pressed != 0 ? 1 : 0;
-    int x = (buttonWidth - textWidth(box, label)) / 2 + shift;
-    int y = (buttonHeight - box.font->ascent - box.font->descent) / 2 + box.font->ascent + shift;
-    XSetForeground(d, box.gc, box.colours[textColour]);
-    XDrawString(d, box.button, box.gc, x, y, label.c_str(), (int)label.size());
+    int shift = box.pressed != 0 ? m.buttonBorder : 0;
+    int x = (m.buttonWidth - textWidth(box, box.font, label)) / 2 + shift;
+    int y = (m.buttonHeight - lineHeightOf(box.font)) / 2 + ascentOf(box.font) + shift;
+    drawText(box, box.button, box.buttonDraw, x, y, label);
 }
 
 // Without a window manager nobody else gives the box the keyboard.
@@ -207,7 +378,7 @@ int handleEvent(Box& box, XEvent& event) {
     case ButtonRelease:
         if (event.xbutton.button == Button1 && box.held != 0) {
             int inside = event.xbutton.window == box.button && event.xbutton.x >= 0 && event.xbutton.y >= 0 &&
-                         event.xbutton.x < buttonWidth && event.xbutton.y < buttonHeight;
+                         event.xbutton.x < box.measures.buttonWidth && event.xbutton.y < box.measures.buttonHeight;
             box.held = box.pressed = 0;
             drawButton(box);
             return inside;
@@ -278,12 +449,10 @@ int runBox(const std::string& caption, const char* text, int errorIcon, WindowRe
         return 0;
     }
     Display* d = box.display;
-    for (const char* fontName : fontNames) {
-        if ((box.font = XLoadQueryFont(d, fontName)) != nullptr) {
-            break;
-        }
-    }
-    if (box.font == nullptr) {
+    box.measures = measuresAt(screenDpi(d));
+    if (openFonts(box) == 0) {
+        closeFont(d, box.font);
+        closeFont(d, box.captionFont);
         *why = std::string("the display ") + DisplayString(d) + " has no font \"fixed\"";
         return 0;
     }
@@ -302,11 +471,19 @@ int runBox(const std::string& caption, const char* text, int errorIcon, WindowRe
                                CopyFromParent, CWBackPixel | CWEventMask, &attributes);
     attributes.background_pixel = box.colours[buttonColour];
     attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | EnterWindowMask | LeaveWindowMask;
-    box.button = XCreateWindow(d, box.window, (box.width - buttonWidth) / 2, box.height - margin - buttonHeight,
-                               buttonWidth, buttonHeight, 0, CopyFromParent, InputOutput, CopyFromParent,
+    const Measures& m = box.measures;
+    box.button = XCreateWindow(d, box.window, (box.width - m.buttonWidth) / 2, box.height - m.margin - m.buttonHeight,
+                               m.buttonWidth, m.buttonHeight, 0, CopyFromParent, InputOutput, CopyFromParent,
                                CWBackPixel | CWEventMask, &attributes);
     box.gc = XCreateGC(d, box.window, 0, nullptr);
-    XSetFont(d, box.gc, box.font->fid);
+    if (box.font.xft != nullptr) {
+        Visual* visual = DefaultVisual(d, xScreen());
+        Colormap colormap = DefaultColormap(d, xScreen());
+        box.boxDraw = XftDrawCreate(d, box.window, visual, colormap);
+        box.buttonDraw = XftDrawCreate(d, box.button, visual, colormap);
+    } else {
+        XSetFont(d, box.gc, box.font.core->fid);
+    }
     setProperties(box, x, y, caption, owner);
     XMapWindow(d, box.button);
     XMapRaised(d, box.window);
@@ -332,7 +509,14 @@ int runBox(const std::string& caption, const char* text, int errorIcon, WindowRe
             break;
         }
     }
-    XFreeFont(d, box.font);
+    if (box.boxDraw != nullptr) {
+        XftDrawDestroy(box.boxDraw);
+    }
+    if (box.buttonDraw != nullptr) {
+        XftDrawDestroy(box.buttonDraw);
+    }
+    closeFont(d, box.font);
+    closeFont(d, box.captionFont);
     XFreeGC(d, box.gc);
     XDestroyWindow(d, box.window);
     XFreeColors(d, DefaultColormap(d, xScreen()), box.allocated, box.allocatedCount, 0);

@@ -21,7 +21,7 @@ field() { dpkg-deb --field "$deb" "$1"; }
 # the least versions of the symbols it uses.
 depends=$(field Depends)
 names=$(tr ',' '\n' <<<"$depends" | awk '{ print $1 }')
-for library in libc6 libstdc++6 libx11-6 libxcursor1 libxrandr2; do
+for library in libc6 libstdc++6 libx11-6 libxcursor1 libxrandr2 libxft2; do
     grep -qxF "$library" <<<"$names" || fail "Depends lacks $library: $depends"
 done
 # SDL2 and its image library are no part of the program any more.
