@@ -176,9 +176,15 @@ frameExtentsOf() {
         sed -n 's/^_NET_FRAME_EXTENTS = \([0-9]*\), \([0-9]*\), \([0-9]*\), \([0-9]*\)$/\1 \3 \2 \4/p' | grep .
 }
 
-# frameInUse WINDOW: the frame around WINDOW's client area: the window
-# manager's where it states one, else Win32's.
-frameInUse() { frameExtentsOf "$1" || echo "$WIN32_FRAME"; }
+# frameInUse WINDOW: the frame around WINDOW's client area: on our layer the
+# window manager's where it states one, else Win32's; Wine takes Win32's off
+# whatever frame a window manager draws.
+frameInUse() {
+    if [ "$VIEWER_KIND" != wine ] && frameExtentsOf "$1"; then
+        return 0
+    fi
+    echo "$WIN32_FRAME"
+}
 
 # clientGeometryOf "X Y WIDTH HEIGHT": the client area, as windowGeometry
 # prints it, of a window whose outer rectangle is that, inside the frame
