@@ -635,6 +635,28 @@ TEST_F(OnXvfb, ClassNamesAreComparedWithoutRegardToCase) {
     }
 }
 
+// The X window's place on the screen and its size.
+struct NativeGeometry {
+    int x, y;
+    unsigned width, height;
+};
+
+NativeGeometry nativeGeometry(HWND hwnd) {
+    NativeGeometry g = {};
+    WindowRecord* window = findWindow(hwnd);
+    if (window == nullptr || window->native == nullptr) {
+        return g;
+    }
+    XSync(xDisplay(), False);
+    Window root = None;
+    Window child = None;
+    unsigned border = 0;
+    unsigned depth = 0;
+    XGetGeometry(xDisplay(), window->native->window, &root, &g.x, &g.y, &g.width, &g.height, &border, &depth);
+    XTranslateCoordinates(xDisplay(), window->native->window, root, 0, 0, &g.x, &g.y, &child);
+    return g;
+}
+
 // Holds the window at 320 x 240, as the viewer's size handler does.
 LRESULT holdSize(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_SIZE) {
@@ -660,42 +682,11 @@ TEST_F(OnXvfb, SetWindowPosAnnouncesOnlyRealChangesAndNeverRecurses) {
     ASSERT_EQ(messagesOf(WM_SIZE).size(), 1u);
     EXPECT_EQ(delivered.back().lParam, MAKELPARAM(400 - 8, 300 - 27));
 
-    WindowRecord* record = findWindow(window);
-    ASSERT_NE(record, nullptr);
-    XSync(xDisplay(), False);
-    Window root = None;
-    int x = 0;
-    int y = 0;
-    unsigned width = 0;
-    unsigned height = 0;
-    unsigned border = 0;
-    unsigned depth = 0;
-    XGetGeometry(xDisplay(), record->native->window, &root, &x, &y, &width, &height, &border, &depth);
-    EXPECT_EQ(width, 320u - 8);
-    EXPECT_EQ(height, 240u - 27);
+    ASSERT_NE(findWindow(window), nullptr);
+    NativeGeometry g = nativeGeometry(window);
+    EXPECT_EQ(g.width, 320u - 8);
+    EXPECT_EQ(g.height, 240u - 27);
     DestroyWindow(window);
-}
-
-// The X window's place on the screen and its size.
-struct NativeGeometry {
-    int x, y;
-    unsigned width, height;
-};
-
-NativeGeometry nativeGeometry(HWND hwnd) {
-    NativeGeometry g = {};
-    WindowRecord* window = findWindow(hwnd);
-    if (window == nullptr || window->native == nullptr) {
-        return g;
-    }
-    XSync(xDisplay(), False);
-    Window root = None;
-    Window child = None;
-    unsigned border = 0;
-    unsigned depth = 0;
-    XGetGeometry(xDisplay(), window->native->window, &root, &g.x, &g.y, &g.width, &g.height, &border, &depth);
-    XTranslateCoordinates(xDisplay(), window->native->window, root, 0, 0, &g.x, &g.y, &child);
-    return g;
 }
 
 struct FrameCase {
