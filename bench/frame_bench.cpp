@@ -1,4 +1,4 @@
-// The cost of one frame on the recording layer's offscreen llvmpipe context
+// The cost of one frame on the null backend's offscreen llvmpipe context
 // at 864 x 864: displayFrame against an empty frame (the same clear and
 // present, no model), and a breakdown of where the model's share goes.
 //
@@ -18,7 +18,7 @@
 
 #include "app/viewer_state.h"
 #include "model/model.h"
-#include "recording.h"
+#include "platform/null/null.h"
 #include "scene/frame.h"
 #include "tests/viewer_window.h"
 
@@ -34,8 +34,8 @@ GLuint modelList = 0;
 double createSeconds = 0.0;
 double firstFrameSeconds = 0.0;
 
-// The recording layer keeps every SwapBuffers call; forgetting them keeps
-// memory flat over millions of frames. Both sides of each ratio pay it.
+// The null backend's observer logs every SwapBuffers call; forgetting them
+// keeps memory flat over millions of frames. Both sides of each ratio pay it.
 void endFrame(void) {
     glFinish();
     clearRecordedCalls();
@@ -51,8 +51,11 @@ double secondsSince(std::chrono::steady_clock::time_point& mark) {
 
 // The viewer's window with its create handler run, timed, and its first frame.
 bool openViewerWindow(void) {
-    recordingReset();
-    recordingSetScreenSize(1920, 1080);
+    nullReset();
+    nullSetMonitor(1920, 1080, 60.0);
+    // A window manager that draws no frame: the drawable is the whole
+    // 864 x 864 window.
+    nullSetWindowManagerFrame(1, 0, 0, 0, 0);
     viewer.windowWidth = frameSide;
     viewer.windowHeight = frameSide;
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
@@ -63,7 +66,7 @@ bool openViewerWindow(void) {
         endFrame();
         firstFrameSeconds = secondsSince(start);
     }
-    return benchWindow != nullptr && viewer.glContext != nullptr && recordingCurrentContext() != nullptr;
+    return benchWindow != nullptr && viewer.glContext != nullptr && nullCurrentContext() != nullptr;
 }
 
 // ---- The two sides of the ratio ----
@@ -206,7 +209,7 @@ double modelCoverage(void) {
     clearRecordedCalls();
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> pixels = recordingReadPixels(&width, &height);
+    std::vector<std::uint8_t> pixels = nullReadPixels(benchWindow, &width, &height);
     if (width == 0 || height == 0) {
         return 0.0;
     }
@@ -284,12 +287,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!openViewerWindow()) {
-        std::fprintf(stderr, "frame_bench: no window with a rendering context on the recording layer\n");
+        std::fprintf(stderr, "frame_bench: no window with a rendering context on the null backend\n");
         return 1;
     }
     int width = 0;
     int height = 0;
-    recordingReadPixels(&width, &height);
+    nullReadPixels(benchWindow, &width, &height);
     modelList = glGenLists(1);
     glNewList(modelList, GL_COMPILE);
     drawModel();
@@ -298,7 +301,7 @@ int main(int argc, char** argv) {
     benchmark::AddCustomContext("gl_renderer", glString(GL_RENDERER));
     benchmark::AddCustomContext("gl_version", glString(GL_VERSION));
     benchmark::AddCustomContext("framebuffer", std::to_string(width) + "x" + std::to_string(height));
-    // The recording layer chooses llvmpipe's thread count; 0 rasterises on the
+    // The null backend chooses llvmpipe's thread count; 0 rasterises on the
     // calling thread, so processor time and wall time agree.
     const char* threads = std::getenv("LP_NUM_THREADS");
     benchmark::AddCustomContext("lp_num_threads", threads != nullptr ? threads : "default");

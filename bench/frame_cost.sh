@@ -1,6 +1,6 @@
 #!/bin/bash
 # 1. Frame cost: displayFrame against an empty frame (the same clear and
-# present, no model) on the recording layer's offscreen context at 864 x 864,
+# present, no model) on the null backend's offscreen context at 864 x 864,
 # interleaved in one process; and where the model's share of the frame goes.
 #
 #   frame_cost.sh FRAME_BENCH
@@ -71,7 +71,7 @@ model=$(calc "$full - $empty")
 raster=$(calc "$flush - $empty")
 
 summary=$(
-    echo "1. frame cost at $(context framebuffer) on the recording layer's offscreen context, $(context gl_renderer), LP_NUM_THREADS=$(context lp_num_threads) (median of $REPETITIONS interleaved repetitions):"
+    echo "1. frame cost at $(context framebuffer) on the null backend's offscreen context, $(context gl_renderer), LP_NUM_THREADS=$(context lp_num_threads) (median of $REPETITIONS interleaved repetitions):"
     echo "   displayFrame: $(ms "$full")  empty frame (same clear and present): $(ms "$empty")  ratio $(awk -v a="$full" -v b="$empty" 'BEGIN { printf "%.2f", a / b }')  model's share of a frame: $(awk -v m="$model" -v f="$full" 'BEGIN { printf "%.0f %%", 100 * m / f }')  (the model covers $(context model_coverage) of the pixels)"
     echo "   one frame step by step ($(ms "$markedFull")): clear colour, rotation, lights $(ms "$state"); drawModel's 8064 calls $(ms "$calls"); the driver's vertex work at the next state change (lighting, transform, clipping, binning) $(ms "$vertices"); glFlush+SwapBuffers+glFinish $(ms "$flush") = clear and present $(ms "$empty") + the model's rasterisation $(ms "$raster")"
     echo "   cross-checks: into a 1x1 viewport (no model pixels) $(ms "$tiny"), its vertex work $(ms "$tinyVertices"); the model alone, unlit, into 1x1 $(ms "$unlit"); the frame with the model replayed from a display list, into 1x1, $(ms "$listTiny") against $(ms "$immediateTiny") in immediate mode"

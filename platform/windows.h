@@ -2,10 +2,10 @@
 // graphics device interface (GDI32) and the WGL context calls, with their
 // Win32 names, argument lists and constant values.
 //
-// Two implementations provide these declarations: platform/core/ with its
-// backend platform/x11/ runs them on Xlib and GLX for the shipped program,
-// tests/recording/ records every call for the tests and renders into an
-// offscreen Mesa context.
+// One implementation provides these declarations, platform/core/, over a
+// backend: platform/x11/ on Xlib and GLX for the shipped program,
+// platform/null/ headless for the tests, rendering into offscreen Mesa
+// buffers.
 //
 // Integer widths follow the 32-bit Windows ABI where they are data (DWORD,
 // LONG, UINT are 32 bits); the pointer-sized message parameters follow the

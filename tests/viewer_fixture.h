@@ -1,5 +1,5 @@
 // Fixtures that put the viewer back to its start values and give it a window
-// on the recording layer.
+// on the layer's core over the null backend.
 #pragma once
 
 #include <GL/gl.h>
@@ -8,22 +8,19 @@
 
 #include "app/viewer_state.h"
 #include "app/window_proc.h"
-#include "recording.h"
+#include "platform/null/null.h"
 #include "tests/viewer_state_fixture.h"
 #include "tests/viewer_window.h"
 
-// Every test starts from a fresh process's state and an empty window system.
+// Every test starts from a fresh process's state and an empty display.
 class ViewerTest : public ViewerStateTest {
 protected:
     void SetUp() override {
-        recordingReset();
+        nullReset();
         ViewerStateTest::SetUp();
     }
     void TearDown() override {
-        if (viewer.glContext != nullptr && recordingCurrentContext() != nullptr) {
-            wglMakeCurrent(nullptr, nullptr);
-        }
-        recordingReset();
+        nullReset();
         ViewerStateTest::TearDown();
     }
 };
@@ -35,6 +32,28 @@ inline void dropViewerContext() {
     wglMakeCurrent(nullptr, nullptr);
     wglDeleteContext(viewer.glContext);
     viewer.glContext = nullptr;
+}
+
+// Hands what the display has fed to the core, whose sent messages (a size
+// from outside, an activation) then reach the window procedure: what the
+// loop's next look at the queue does.
+inline void deliverFedEvents() {
+    MSG msg;
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+}
+
+// Types the character `c` ('a' to 'z', '0' to '9', Escape) on the keyboard,
+// with Shift for a capital.
+inline void typeCharacter(char c) {
+    if (c == 0x1B) {
+        nullTypeKey(keyEscape);
+    } else if (c >= 'A' && c <= 'Z') {
+        nullKeyDown(keyLeftShift);
+        nullTypeKey(keyOfLetter((char)(c - 'A' + 'a')));
+        nullKeyUp(keyLeftShift);
+    } else {
+        nullTypeKey(keyOfLetter(c));
+    }
 }
 
 // The viewer's window with its create handler run. Small, to keep frames cheap.
@@ -51,11 +70,12 @@ protected:
         clearRecordedCalls();
     }
 
-    // Settings of the recording layer that must hold before the window exists.
+    // Settings of the display that must hold before the window exists.
     virtual void beforeCreate() {}
 
+    // As a sent message reaches the procedure: at once, without the queue.
     LRESULT send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
-        return recordingSendMessage(hwnd, message, wParam, lParam);
+        return mainWindowProc(hwnd, message, wParam, lParam);
     }
 
     HWND hwnd = nullptr;

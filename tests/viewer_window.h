@@ -1,4 +1,4 @@
-// The viewer's window on the recording layer, made as the start-up makes it.
+// The viewer's window on the layer, made as the start-up makes it.
 #pragma once
 
 #include <windows.h>

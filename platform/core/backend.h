@@ -131,3 +131,6 @@ void coreCloseRequested(WindowRecord* window);
 void coreQuitSignal(void);
 // Input waits in the queue already: reading more can wait a little.
 int coreInputWaiting(void);
+// The display's pixel formats are no longer those listed: the next use lists
+// them afresh. Only while no window has a format.
+void corePixelFormatsChanged(void);

@@ -41,12 +41,20 @@ const PixelFormat* formatAt(int format) {
     return format >= 1 && format <= (int)formats.size() ? &formats[format - 1] : nullptr;
 }
 
+std::vector<PixelFormat>& listedFormats = *new std::vector<PixelFormat>;
+int formatsListed = 0;
+
 }  // namespace
 
 const std::vector<PixelFormat>& pixelFormats(void) {
-    static const std::vector<PixelFormat> formats = backendPixelFormats(&emptyReason);
-    return formats;
+    if (formatsListed == 0) {
+        listedFormats = backendPixelFormats(&emptyReason);
+        formatsListed = 1;
+    }
+    return listedFormats;
 }
+
+void corePixelFormatsChanged(void) { formatsListed = 0; }
 
 std::string noPixelFormatReason(void) { return pixelFormats().empty() ? emptyReason : std::string(); }
 

@@ -15,7 +15,8 @@ struct PixelFormat {
     void* config;           // the backend's own description
 };
 
-// Enumerated once, on first use; empty when there is no display or no GLX.
+// Enumerated on first use, and again after the backend says they changed;
+// empty when there is no display or no GLX.
 const std::vector<PixelFormat>& pixelFormats(void);
 // Why pixelFormats() is empty, as a clause ("it has no GLX extension").
 std::string noPixelFormatReason(void);

@@ -1,5 +1,5 @@
-// What drawModel sends to OpenGL, captured with feedback mode on the recording
-// layer's offscreen Mesa context and compared with the model's tables.
+// What drawModel sends to OpenGL, captured with feedback mode on the null
+// backend's offscreen Mesa context and compared with the model's tables.
 #include <GL/gl.h>
 #include <GL/glext.h>
 
@@ -85,11 +85,13 @@ protected:
         return textureName;
     }
 
+    // Mesa hands a window drawable's y back some units in the last place off
+    // (a framebuffer object's came back exact); a wrong corner is off by far more.
     static void expectVertex(const FedVertex& fed, const Vector3& position, const Vector3& normal) {
         const float expectedPosition[3] = {position.x, position.y, position.z};
         const float expectedNormal[3] = {normal.x, normal.y, normal.z};
         for (int a = 0; a < 3; ++a) {
-            EXPECT_NEAR(fed.position[a], expectedPosition[a], 1e-6) << "axis " << a;
+            EXPECT_NEAR(fed.position[a], expectedPosition[a], 1e-5) << "axis " << a;
             EXPECT_NEAR(fed.normal[a], expectedNormal[a], 1e-6) << "axis " << a;
         }
     }

@@ -1,5 +1,6 @@
-// The recording layer's rendering context is a real OpenGL context drawing
-// into a buffer of the window's size, so the GL tests read true state and pixels.
+// The null backend's rendering context is a real OpenGL context drawing into
+// a buffer of the window's client area, so the GL tests read true state and
+// pixels.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -9,7 +10,7 @@
 #include <string>
 
 #include "gl_fixture.h"
-#include "recording.h"
+#include "platform/null/null.h"
 
 namespace {
 
@@ -61,18 +62,18 @@ TEST_F(OffscreenContext, HasTheSixteenBitDepthBufferAndKeepsTheFrameAfterTheSwap
 class WideContext : public ::testing::Test {
 protected:
     void SetUp() override {
-        recordingReset();
+        nullReset();
         WNDCLASSA wc = {};
         wc.lpfnWndProc = DefWindowProcA;
         wc.lpszClassName = "Wide";
         RegisterClassA(&wc);
-        hwnd = CreateWindowExA(0, "Wide", "", 0, 0, 0, width, height, nullptr, nullptr, nullptr, nullptr);
+        hwnd = createWindowWithClient("Wide", width, height);
         dc = GetDC(hwnd);
         PIXELFORMATDESCRIPTOR pfd = {};
         SetPixelFormat(dc, 1, &pfd);
     }
 
-    void TearDown() override { recordingReset(); }
+    void TearDown() override { nullReset(); }
 
     const int width = 40;
     const int height = 24;
@@ -84,13 +85,13 @@ TEST_F(WideContext, ClearColourReadsBackAtTheWindowsSize) {
     HGLRC context = wglCreateContext(dc);
     ASSERT_NE(context, nullptr);
     ASSERT_TRUE(wglMakeCurrent(dc, context));
-    EXPECT_EQ(recordingCurrentContext(), context);
+    EXPECT_EQ(nullCurrentContext(), context);
 
     glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     int readWidth = 0;
     int readHeight = 0;
-    std::vector<std::uint8_t> pixels = recordingReadPixels(&readWidth, &readHeight);
+    std::vector<std::uint8_t> pixels = nullReadPixels(hwnd, &readWidth, &readHeight);
     EXPECT_EQ(readWidth, width);
     EXPECT_EQ(readHeight, height);
     ASSERT_EQ(pixels.size(), (std::size_t)(width * height * 4));
@@ -99,8 +100,8 @@ TEST_F(WideContext, ClearColourReadsBackAtTheWindowsSize) {
     }
 }
 
-// A fresh window-system context's viewport is its drawable; it is set once,
-// not again whenever the context is made current.
+// A fresh window-system context's viewport is its drawable, the client
+// area; it is set once, not again whenever the context is made current.
 TEST_F(WideContext, ViewportIsTheWindowOnFirstMakeCurrentOnly) {
     HGLRC context = wglCreateContext(dc);
     ASSERT_NE(context, nullptr);
@@ -112,7 +113,7 @@ TEST_F(WideContext, ViewportIsTheWindowOnFirstMakeCurrentOnly) {
 
     glViewport(1, 2, 3, 4);
     wglMakeCurrent(nullptr, nullptr);
-    EXPECT_EQ(recordingCurrentContext(), nullptr);
+    EXPECT_EQ(nullCurrentContext(), nullptr);
     wglMakeCurrent(dc, context);
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(viewport[2], 3);
@@ -125,23 +126,23 @@ TEST_F(WideContext, CreatingASecondContextLeavesTheCurrentOne) {
     HGLRC second = wglCreateContext(dc);
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first);
-    EXPECT_EQ(recordingCurrentContext(), first);
+    EXPECT_EQ(nullCurrentContext(), first);
     GLfloat clear[4] = {};
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
     EXPECT_EQ(clear[2], 1.0f);  // still the first context's state
 
     EXPECT_TRUE(wglDeleteContext(second));
-    EXPECT_EQ(recordingCurrentContext(), first);
+    EXPECT_EQ(nullCurrentContext(), first);
     EXPECT_TRUE(wglDeleteContext(first));
-    EXPECT_EQ(recordingCurrentContext(), nullptr);  // the current one is gone
+    EXPECT_EQ(nullCurrentContext(), nullptr);  // the current one is gone
     EXPECT_FALSE(wglDeleteContext(first));
     EXPECT_FALSE(wglMakeCurrent(dc, first));
 }
 
 TEST_F(WideContext, NoContextWhenCreationFailsOrNoFormatIsSet) {
-    recordingSetContextCreationFails(true);
+    nullSetFailures(NullFailures{0, 1, 0});
     EXPECT_EQ(wglCreateContext(dc), nullptr);
-    recordingSetContextCreationFails(false);
+    nullSetFailures(NullFailures{0, 0, 0});
 
     WNDCLASSA wc = {};
     wc.lpfnWndProc = DefWindowProcA;
@@ -192,7 +193,7 @@ TEST_F(OffscreenContext, ChildProcessesRenderAndExitAfterThisOneRendered) {
             {
                 // A fresh context, and state this process has not drawn with
                 // yet, so the child compiles shaders of its own.
-                recordingReset();
+                nullReset();
                 SetUp();
                 glEnable(GL_FOG);
                 glEnable(GL_LIGHTING);

@@ -165,11 +165,14 @@ TEST_F(SceneSetUp, ResizeRebuildsProjectionAndViewportOnly) {
 class Frames : public ViewerWindowTest {
 protected:
     Frames() { side = 864; }
+    // A window manager that draws no frame: the client area, and so the
+    // drawable read back, is the whole side x side window.
+    void beforeCreate() override { nullSetWindowManagerFrame(1, 0, 0, 0, 0); }
 
     std::vector<std::uint8_t> frame() {
         displayFrame();
         int width = 0, height = 0;
-        return recordingReadPixels(&width, &height);
+        return nullReadPixels(hwnd, &width, &height);
     }
 
     static std::vector<std::uint8_t> pixel(const std::vector<std::uint8_t>& image, int width, int x, int y) {

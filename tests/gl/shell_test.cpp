@@ -1,5 +1,5 @@
 // Start-up, the message loop's redraw discipline and the window procedure,
-// driven through the recording layer with a real offscreen context.
+// on the layer's core over the null backend, with a real offscreen context.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,13 +32,12 @@ const RecordedCall* lastCall(const std::string& name) {
     return nullptr;
 }
 
-void postChar(WPARAM character) { recordingPostMessage(recordingMainWindow(), WM_CHAR, character, 0); }
 
 // Ends the program after `frames` presented frames, as a user's Escape would.
 void escapeAfterFrames(int frames) {
-    recordingOnSwap([frames](int swaps) {
+    nullOnSwap([frames](int swaps) {
         if (swaps == frames) {
-            postChar(0x1B);
+            typeCharacter(0x1B);
         }
     });
 }
@@ -107,9 +106,9 @@ const ScreenCase screenCases[] = {
 TEST_F(StartUp, WindowIsSquareFromEightyPercentOfTheScreenHeight) {
     for (const ScreenCase& screen : screenCases) {
         SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
-        recordingReset();
+        nullReset();
         viewer = initialViewer;
-        recordingSetScreenSize(screen.width, screen.height);
+        nullSetMonitor(screen.width, screen.height, 60.0);
         escapeAfterFrames(1);
         WinMain(testInstance, nullptr, (LPSTR) "", SW_SHOWDEFAULT);
         EXPECT_EQ(viewer.windowWidth, screen.side);
@@ -126,16 +125,16 @@ TEST_F(StartUp, WindowIsSquareFromEightyPercentOfTheScreenHeight) {
 TEST_F(StartUp, ExitStatusIsTheQuitCode) {
     escapeAfterFrames(3);
     EXPECT_EQ(WinMain(testInstance, nullptr, (LPSTR) "", SW_SHOWDEFAULT), 0);
-    EXPECT_FALSE(recordingWindowAlive(recordingMainWindow()));
+    EXPECT_FALSE(nullWindowAlive(nullLastWindow()));
     EXPECT_EQ(viewer.idleCallback, nullptr);
 
     // The program itself only ever quits with 0; whatever code the quit
     // message carries is what WinMain returns.
     for (int code : {7, 255}) {
         SCOPED_TRACE("quit code " + std::to_string(code));
-        recordingReset();
+        nullReset();
         viewer = initialViewer;
-        recordingOnSwap([code](int swaps) {
+        nullOnSwap([code](int swaps) {
             if (swaps == 2) {
                 PostQuitMessage(code);
             }
@@ -145,13 +144,13 @@ TEST_F(StartUp, ExitStatusIsTheQuitCode) {
 }
 
 TEST_F(StartUp, CloseBoxEndsTheProgramLikeEscape) {
-    recordingOnSwap([](int swaps) {
+    nullOnSwap([](int swaps) {
         if (swaps == 2) {
-            recordingPostMessage(recordingMainWindow(), WM_CLOSE, 0, 0);
+            nullClose(nullLastWindow());
         }
     });
     EXPECT_EQ(WinMain(testInstance, nullptr, (LPSTR) "", SW_SHOWDEFAULT), 0);
-    EXPECT_FALSE(recordingWindowAlive(recordingMainWindow()));
+    EXPECT_FALSE(nullWindowAlive(nullLastWindow()));
     EXPECT_EQ(recordedCount("PostQuitMessage"), 1);
 }
 
@@ -164,8 +163,8 @@ struct ContextFailure {
 };
 
 const ContextFailure contextFailures[] = {
-    {"wglCreateContext", [] { recordingSetContextCreationFails(true); }, "wglCreateContext WindowFromDC MessageBoxA"},
-    {"wglMakeCurrent", [] { recordingSetMakeCurrentFails(true); },
+    {"wglCreateContext", [] { nullSetFailures(NullFailures{0, 1, 0}); }, "wglCreateContext WindowFromDC MessageBoxA"},
+    {"wglMakeCurrent", [] { nullSetFailures(NullFailures{0, 0, 1}); },
      "wglCreateContext wglMakeCurrent wglDeleteContext WindowFromDC MessageBoxA"},
 };
 
@@ -190,7 +189,7 @@ void reportAtExit() {
     }
     std::fprintf(stderr, "at exit: box \"%s\" \"%s\" 0x%x over %s; context %s; calls: %s\n", box->caption.c_str(),
                  box->text.c_str(), (unsigned)box->args[1],
-                 box->args[0] == (std::int64_t)recordingMainWindow() ? "the viewer's window" : "another window",
+                 box->args[0] == (std::int64_t)nullLastWindow() ? "the viewer's window" : "another window",
                  viewer.glContext == nullptr ? "none" : "left", calls.c_str());
 }
 
@@ -211,33 +210,38 @@ TEST_F(StartUp, ContextThatCannotBeMadeIsShownAndEndsWithStatusOne) {
 }
 
 // Messages that reach a window whose context is gone get default
-// processing; the keys still work, and Escape ends the program with 0.
+// processing; the keys still work, and Escape ends the program with 0. (The
+// core sends no WM_PALETTECHANGED: its displays have no system palette for
+// another program to change.)
 TEST_F(StartUp, ViewerWithoutContextSurvivesEveryMessageAndEndsOnEscape) {
     viewer.spinning = 0;  // so the loop waits after the first frame
     int waits = 0;
-    recordingOnEmptyQueue([&] {
+    nullOnWait([&] {
         if (++waits > 1) {
             return;
         }
         dropViewerContext();
-        HWND window = recordingMainWindow();
-        const UINT messages[] = {WM_SIZE, WM_PAINT, WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP,
-                                 WM_QUERYNEWPALETTE, WM_PALETTECHANGED};
-        for (UINT message : messages) {
-            recordingPostMessage(window, message, 0, MAKELPARAM(-5, 70000));
+        HWND window = nullLastWindow();
+        nullResize(window, 300, 70);
+        nullExpose(window);
+        nullMouseMove(window, 5, 7);
+        nullMouseButton(window, 1, 1, 5, 7);
+        nullMouseMove(window, -5, 700);
+        nullMouseButton(window, 1, 0, -5, 700);
+        nullFocus(window, 0);
+        nullFocus(window, 1);
+        for (char key : {'f', 'p', 'F', 'P'}) {
+            typeCharacter(key);
         }
-        for (WPARAM key : {'f', 'p', 'F', 'P'}) {
-            recordingPostMessage(window, WM_CHAR, key, 0);
-        }
-        recordingResizeWindow(window, 10, 10);
-        recordingInvalidate(window);
-        recordingPostMessage(window, WM_CHAR, 0x1B, 0);
+        nullResize(window, 10, 10);
+        nullExpose(window);
+        typeCharacter(0x1B);
     });
     EXPECT_EQ(WinMain(testInstance, nullptr, (LPSTR) "", SW_SHOWDEFAULT), 0);
     EXPECT_EQ(viewer.fogEnabled, 1);
     EXPECT_EQ(viewer.wireframe, 1);
     EXPECT_EQ(viewer.tracking, 0);
-    EXPECT_FALSE(recordingWindowAlive(recordingMainWindow()));
+    EXPECT_FALSE(nullWindowAlive(nullLastWindow()));
 }
 
 class MessageLoop : public ViewerTest {};
@@ -246,24 +250,26 @@ TEST_F(MessageLoop, SpinningModelDrawsFrameAfterFrameWithoutRequests) {
     escapeAfterFrames(5);
     WinMain(testInstance, nullptr, (LPSTR) "", SW_SHOWDEFAULT);
     EXPECT_EQ(recordedCount("SwapBuffers"), 5);
-    // Only the first paint asked; nothing blocked in between.
+    // Only the first paint asked; nothing blocked in between. Escape is taken
+    // as a key press, then as the character TranslateMessage makes of it, as
+    // on Win32, then comes the quit.
     EXPECT_EQ(recordedCount("BeginPaint"), 1);
-    EXPECT_EQ(recordedCount("GetMessageA"), 2);  // the Escape and the quit
+    EXPECT_EQ(recordedCount("GetMessageA"), 3);
 }
 
 TEST_F(MessageLoop, StillModelMergesRequestsIntoOneFrameThenWaits) {
     viewer.spinning = 0;
     int emptyQueues = 0;
     int swapsAtSecondWait = -1;
-    recordingOnEmptyQueue([&] {
+    nullOnWait([&] {
         ++emptyQueues;
         if (emptyQueues == 1) {
-            postChar('p');
-            postChar('p');
-            postChar('p');
+            typeCharacter('p');
+            typeCharacter('p');
+            typeCharacter('p');
         } else if (emptyQueues == 2) {
             swapsAtSecondWait = recordedCount("SwapBuffers");
-            postChar(0x1B);
+            typeCharacter(0x1B);
         }
     });
     EXPECT_EQ(WinMain(testInstance, nullptr, (LPSTR) "", SW_SHOWDEFAULT), 0);
@@ -275,20 +281,22 @@ TEST_F(MessageLoop, StillModelMergesRequestsIntoOneFrameThenWaits) {
 
 TEST_F(MessageLoop, EveryWaitingMessageIsHandledBeforeTheNextFrame) {
     std::vector<int> dispatchesAtSwap;
-    recordingOnSwap([&](int swaps) {
+    nullOnSwap([&](int swaps) {
         dispatchesAtSwap.push_back(recordedCount("DispatchMessageA"));
         if (swaps == 1) {
             for (int i = 0; i < 40; ++i) {
-                postChar(i % 2 == 0 ? 'f' : 'p');
+                typeCharacter(i % 2 == 0 ? 'f' : 'p');
             }
-            postChar('f');
+            typeCharacter('f');
         } else if (swaps == 3) {
-            postChar(0x1B);
+            typeCharacter(0x1B);
         }
     });
     WinMain(testInstance, nullptr, (LPSTR) "", SW_SHOWDEFAULT);
     ASSERT_EQ(dispatchesAtSwap.size(), 3u);
-    EXPECT_EQ(dispatchesAtSwap[1] - dispatchesAtSwap[0], 41);
+    // Each of the 41 keys is three messages, as on Win32: the press, the
+    // character TranslateMessage makes of it, the release.
+    EXPECT_EQ(dispatchesAtSwap[1] - dispatchesAtSwap[0], 41 * 3);
     EXPECT_EQ(dispatchesAtSwap[2], dispatchesAtSwap[1]);
     EXPECT_EQ(viewer.fogEnabled, 1);  // 21 presses of f
     EXPECT_EQ(viewer.wireframe, 0);   // 20 presses of p
@@ -305,10 +313,10 @@ TEST_F(MessageLoop, FailedGetMessageEndsTheLoopWithAFailureStatus) {
 void otherCallback() {}
 
 TEST_F(MessageLoop, ALoopThatNeverEndsFailsInsteadOfHanging) {
-    // Nothing ever quits this spinning model: the recording layer ends it.
-    recordingSetScreenSize(100, 100);
+    // Nothing ever quits this spinning model: the null display ends it.
+    nullSetMonitor(100, 100, 60.0);
     EXPECT_DEATH(WinMain(testInstance, nullptr, (LPSTR) "", SW_SHOWDEFAULT),
-                 "message loop is still running after 5000 looks for input between idle frames \\(5000 frames");
+                 "the program is still running after 5000 frames");
 }
 
 TEST_F(ViewerTest, RequestRedrawInstallsIdleRedrawOnce) {
@@ -326,7 +334,7 @@ TEST_F(ViewerTest, RequestRedrawInstallsIdleRedrawOnce) {
 class WindowProcedure : public ViewerWindowTest {};
 
 TEST_F(WindowProcedure, CreateSetsUpTheContextInOrder) {
-    recordingReset();
+    nullReset();
     viewer = initialViewer;
     viewer.windowWidth = viewer.windowHeight = side;
     for (float& element : viewer.rotationMatrix) {
@@ -342,7 +350,7 @@ TEST_F(WindowProcedure, CreateSetsUpTheContextInOrder) {
                                                "DescribePixelFormat", "wglCreateContext", "wglMakeCurrent"}));
     EXPECT_EQ(viewer.windowDC, GetDC(window));
     EXPECT_NE(viewer.glContext, nullptr);
-    EXPECT_EQ(recordingCurrentContext(), viewer.glContext);
+    EXPECT_EQ(nullCurrentContext(), viewer.glContext);
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     for (int i = 0; i < 16; ++i) {
         EXPECT_EQ(viewer.rotationMatrix[i], identity[i]) << i;
@@ -364,9 +372,10 @@ TEST_F(WindowProcedure, DestroyReleasesEverythingThenQuits) {
 }
 
 TEST_F(WindowProcedure, SizeMessagesForceTheFixedSize) {
-    recordingResizeWindow(hwnd, 300, 200);
-    EXPECT_EQ(recordingWindowWidth(hwnd), side);
-    EXPECT_EQ(recordingWindowHeight(hwnd), side);
+    nullResize(hwnd, 300, 200);
+    deliverFedEvents();
+    EXPECT_EQ(nullWindowRect(hwnd).right - nullWindowRect(hwnd).left, side);
+    EXPECT_EQ(nullWindowRect(hwnd).bottom - nullWindowRect(hwnd).top, side);
     const RecordedCall* snap = lastCall("SetWindowPos");
     ASSERT_NE(snap, nullptr);
     EXPECT_EQ(snap->args, (std::vector<std::int64_t>{(std::int64_t)hwnd, 0, 80, 80, side, side, SWP_NOMOVE}));
@@ -379,15 +388,17 @@ TEST_F(WindowProcedure, SizeMessagesForceTheFixedSize) {
     clearRecordedCalls();
     EXPECT_EQ(send(WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(side, side)), 0);
     EXPECT_EQ(recordedCount("SetWindowPos"), 1);
-    EXPECT_EQ(recordingWindowWidth(hwnd), side);
+    EXPECT_EQ(nullWindowRect(hwnd).right - nullWindowRect(hwnd).left, side);
 }
 
 TEST_F(WindowProcedure, PaintValidatesAndRequestsOneFrame) {
-    recordingInvalidate(hwnd);
+    nullExpose(hwnd);
+    deliverFedEvents();
+    clearRecordedCalls();
     viewer.idleCallback = nullptr;
     EXPECT_EQ(send(WM_PAINT), 0);
     EXPECT_EQ(recordedNames(), (std::vector<std::string>{"BeginPaint", "EndPaint"}));
-    EXPECT_FALSE(recordingWindowInvalid(hwnd));
+    EXPECT_FALSE(nullWindowInvalid(hwnd));
     EXPECT_EQ(viewer.idleCallback, &idleRedraw);
     EXPECT_EQ(recordedCount("SwapBuffers"), 0) << "handlers never draw";
 }
@@ -415,7 +426,7 @@ TEST_F(WindowProcedure, KeyCommandsCompareTheCharacterExactly) {
         EXPECT_EQ(viewer.fogEnabled, key.fogAfter);
         EXPECT_EQ(viewer.wireframe, key.wireframeAfter);
         EXPECT_EQ(viewer.idleCallback != nullptr, key.redraw);
-        EXPECT_EQ(!recordingWindowAlive(hwnd), key.destroys);
+        EXPECT_EQ(!nullWindowAlive(hwnd), key.destroys);
         EXPECT_EQ(recordedCount("DefWindowProcA"), key.handled ? 0 : 1);
     }
 }
@@ -431,7 +442,7 @@ TEST_F(WindowProcedure, SecondPressUndoesAToggle) {
 
 TEST_F(WindowProcedure, MouseReachesTheTrackballWithSignedPositions) {
     EXPECT_EQ(send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 30)), 0);
-    EXPECT_TRUE(recordingHasCapture(hwnd));
+    EXPECT_EQ(nullCaptureWindow(), hwnd);
     EXPECT_EQ(viewer.tracking, 1);
     EXPECT_EQ(viewer.pressX, 20);
     EXPECT_EQ(viewer.pressY, 30);
@@ -443,7 +454,7 @@ TEST_F(WindowProcedure, MouseReachesTheTrackballWithSignedPositions) {
     EXPECT_EQ(recordedCount("DefWindowProcA"), 1) << "motion also gets default processing";
 
     EXPECT_EQ(send(WM_LBUTTONUP, 0, MAKELPARAM(-15, -40)), 0);
-    EXPECT_FALSE(recordingHasCapture(hwnd));
+    EXPECT_EQ(nullCaptureWindow(), nullptr);
     EXPECT_EQ(viewer.tracking, 0);
     EXPECT_EQ(viewer.spinning, 1);
     EXPECT_LT(firstCall("SetCapture"), firstCall("ReleaseCapture"));
@@ -477,14 +488,14 @@ TEST_F(WindowWithoutContext, ContextMessagesGetDefaultProcessingKeysStillWork) {
 
     clearRecordedCalls();
     send(WM_CHAR, 0x1B);
-    EXPECT_FALSE(recordingWindowAlive(hwnd));
+    EXPECT_FALSE(nullWindowAlive(hwnd));
     EXPECT_EQ(recordedCount("wglMakeCurrent"), 0);
     EXPECT_EQ(recordedCount("wglDeleteContext"), 0);
     EXPECT_EQ(recordedCount("PostQuitMessage"), 1);
 }
 
 class WindowWithPalette : public ViewerWindowTest {
-    void beforeCreate() override { recordingSetFormatDescription(recordingPaletteFormat332()); }
+    void beforeCreate() override { nullSetPixelFormats({nullPaletteFormat332()}); }
 };
 
 TEST_F(WindowWithPalette, PaletteMessagesReselectAndRedraw) {
@@ -510,7 +521,7 @@ TEST_F(WindowWithPalette, PaletteMessagesReselectAndRedraw) {
 
 TEST_F(WindowProcedure, PaletteMessagesWithoutPaletteGetDefaultProcessing) {
     ASSERT_EQ(viewer.palette, nullptr);
-    EXPECT_EQ(send(WM_QUERYNEWPALETTE), 0);  // what the recording layer's default processing returns
+    EXPECT_EQ(send(WM_QUERYNEWPALETTE), 0);  // what default processing returns
     send(WM_PALETTECHANGED, (WPARAM)(HWND)0x1234);
     EXPECT_EQ(recordedNames(), (std::vector<std::string>{"DefWindowProcA", "DefWindowProcA"}));
 }

@@ -34,8 +34,14 @@ double degreesBetween(const Matrix& from, const Matrix& to) {
     return std::acos(std::fmax(-1.0, std::fmin(1.0, (trace - 1) / 2))) * 180 / M_PI;
 }
 
+// The left button or the pointer over the viewer's window, at client
+// coordinates.
 void postMouse(UINT message, int x, int y) {
-    recordingPostMessage(recordingMainWindow(), message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(x, y));
+    if (message == WM_MOUSEMOVE) {
+        nullMouseMove(nullLastWindow(), x, y);
+    } else {
+        nullMouseButton(nullLastWindow(), 1, message == WM_LBUTTONDOWN ? 1 : 0, x, y);
+    }
 }
 
 // Runs the program; `script` sees each swap and each wait for input (swaps is
@@ -43,11 +49,11 @@ void postMouse(UINT message, int x, int y) {
 class TrackballLoop : public ViewerTest {
 protected:
     void run(std::function<void(int swaps)> script) {
-        recordingOnSwap([&](int swaps) {
+        nullOnSwap([&](int swaps) {
             frames.push_back(currentRotation());
             script(swaps);
         });
-        recordingOnEmptyQueue([&] { script(-1); });
+        nullOnWait([&] { script(-1); });
         exitStatus = WinMain(nullptr, nullptr, (LPSTR) "", SW_SHOWDEFAULT);
     }
 
@@ -64,7 +70,7 @@ TEST_F(TrackballLoop, PressWhileSpinningDrawsOneMoreFrameWithTheOldIncrement) {
             postMouse(WM_LBUTTONDOWN, 400, 400);
         } else if (swaps == -1) {
             swapsAtWait = this->swaps();
-            recordingPostMessage(recordingMainWindow(), WM_CHAR, 0x1B, 0);
+            typeCharacter(0x1B);
         }
     });
     EXPECT_EQ(swapsAtWait, 4);
@@ -105,7 +111,7 @@ TEST_F(TrackballLoop, MotionBurstArrivesAsOneMessageAndTurnsByTheWholeStep) {
             projectToHemisphere(400, 350, viewer.windowWidth, viewer.windowHeight, &expectedLast);
             postMouse(WM_LBUTTONUP, 400, 350);
         } else if (swaps == 8) {
-            recordingPostMessage(recordingMainWindow(), WM_CHAR, 0x1B, 0);
+            typeCharacter(0x1B);
         }
     });
     // The ten queued motions reach the window as one, at the last position.
@@ -139,10 +145,10 @@ TEST_F(TrackballLoop, ClickStopsTheModelAfterOneStillFrame) {
             postMouse(WM_LBUTTONUP, 200, 250);
         } else if (swaps == -1 && ++waits == 2) {
             swapsAtSecondWait = this->swaps();
-            recordingPostMessage(recordingMainWindow(), WM_CHAR, 0x1B, 0);
+            typeCharacter(0x1B);
         } else if (swaps == -1) {
             // Stopped: only a request draws, and then without turning.
-            recordingPostMessage(recordingMainWindow(), WM_CHAR, 'f', 0);
+            typeCharacter('f');
         }
     });
     EXPECT_EQ(swapsAtSecondWait, 4);
@@ -159,11 +165,11 @@ TEST_F(TrackballLoop, CapturedDragOutsideTheWindowKeepsTurning) {
             postMouse(WM_LBUTTONDOWN, 20, 20);
             postMouse(WM_MOUSEMOVE, -30, -40);
         } else if (swaps == -1 && ++waits == 1) {
-            EXPECT_TRUE(recordingHasCapture(recordingMainWindow()));
+            EXPECT_EQ(nullCaptureWindow(), nullLastWindow());
             postMouse(WM_LBUTTONUP, -30, -40);
         } else if (swaps == 4) {
-            EXPECT_FALSE(recordingHasCapture(recordingMainWindow()));
-            recordingPostMessage(recordingMainWindow(), WM_CHAR, 0x1B, 0);
+            EXPECT_EQ(nullCaptureWindow(), nullptr);
+            typeCharacter(0x1B);
         }
     });
     EXPECT_EQ(viewer.spinning, 1);

@@ -65,11 +65,11 @@ protected:
     // A new window as the start-up makes it; now and then one without a
     // rendering context, or on a palette display.
     void createWindow(std::mt19937& random) {
-        recordingReset();
+        nullReset();
         viewer = initialViewer;
         const int kind = random() % 4;
         if (kind == 1) {
-            recordingSetFormatDescription(recordingPaletteFormat332());
+            nullSetPixelFormats({nullPaletteFormat332()});
         }
         viewer.windowWidth = viewer.windowHeight = 16 + random() % 64;
         hwnd = createViewerWindow();
@@ -104,10 +104,11 @@ protected:
             wParam = (WPARAM)hwnd;
         }
         if (message == WM_SIZE && random() % 4 == 0) {
-            recordingResizeWindow(hwnd, random() % 3000 - 100, random() % 3000 - 100);
+            nullResize(hwnd, random() % 3000 - 100, random() % 3000 - 100);
+            deliverFedEvents();
             return;
         }
-        recordingSendMessage(hwnd, message, wParam, lParam);
+        mainWindowProc(hwnd, message, wParam, lParam);
     }
 
     HWND hwnd = nullptr;
@@ -120,11 +121,11 @@ TEST_F(WindowProcFuzz, RandomMessagesKeepEveryInvariant) {
         for (int i = 0; i < messagesPerSeed; ++i) {
             // Escape and close are rare, so windows live long enough to matter.
             if (random() % 20000 == 0) {
-                recordingSendMessage(hwnd, random() % 2 ? WM_CLOSE : WM_CHAR, 0x1B, 0);
+                mainWindowProc(hwnd, random() % 2 ? WM_CLOSE : WM_CHAR, 0x1B, 0);
             } else {
                 oneMessage(random);
             }
-            if (!recordingWindowAlive(hwnd)) {
+            if (!nullWindowAlive(hwnd)) {
                 ASSERT_EQ(viewer.idleCallback, nullptr) << "seed " << seed << ", message " << i;
                 createWindow(random);
                 continue;

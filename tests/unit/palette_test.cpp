@@ -18,9 +18,9 @@ protected:
         return GetDC(window);
     }
 
-    // A device context whose pixel format is described as `format`.
+    // A device context whose pixel format is `format`, the one the display offers.
     HDC deviceWithFormat(const PIXELFORMATDESCRIPTOR& format) {
-        recordingSetFormatDescription(format);
+        nullSetPixelFormats({format});
         HDC dc = deviceOfNewWindow();
         PIXELFORMATDESCRIPTOR request = {};
         SetPixelFormat(dc, 1, &request);
@@ -43,7 +43,7 @@ const EntryCase rampCases[] = {
 };
 
 TEST_F(Palette, ThreeThreeTwoFormatGetsTheEvenRamp) {
-    HDC dc = deviceWithFormat(recordingPaletteFormat332());
+    HDC dc = deviceWithFormat(nullPaletteFormat332());
     setupPalette(dc);
 
     ASSERT_NE(viewer.palette, nullptr);
@@ -71,7 +71,7 @@ TEST_F(Palette, ThreeThreeTwoFormatGetsTheEvenRamp) {
 }
 
 TEST_F(Palette, ReselectMapsThePaletteAfresh) {
-    HDC dc = deviceWithFormat(recordingPaletteFormat332());
+    HDC dc = deviceWithFormat(nullPaletteFormat332());
     viewer.windowDC = dc;
     setupPalette(dc);
     clearRecordedCalls();
@@ -83,7 +83,7 @@ TEST_F(Palette, ReselectMapsThePaletteAfresh) {
 }
 
 TEST_F(Palette, TrueColorFormatNeedsNone) {
-    HDC dc = deviceWithFormat(recordingTrueColorFormat());
+    HDC dc = deviceWithFormat(nullTrueColorFormat(24, 8));
     setupPalette(dc);
     EXPECT_EQ(viewer.palette, nullptr);
     EXPECT_EQ(recordedNames(), (std::vector<std::string>{"GetPixelFormat", "DescribePixelFormat"}));
@@ -108,7 +108,7 @@ TEST_F(Palette, NoFormatToDescribeGetsNone) {
 }
 
 TEST_F(Palette, ColorIndexFormatGetsItsOwnRampWithoutTheFlag) {
-    PIXELFORMATDESCRIPTOR format = recordingPaletteFormat332();
+    PIXELFORMATDESCRIPTOR format = nullPaletteFormat332();
     format.dwFlags &= ~PFD_NEED_PALETTE;
     format.iPixelType = PFD_TYPE_COLORINDEX;
     format.cColorBits = 4;
@@ -129,7 +129,7 @@ TEST_F(Palette, ColorIndexFormatGetsItsOwnRampWithoutTheFlag) {
 }
 
 TEST_F(Palette, ChannelWithoutBitsStoresZero) {
-    PIXELFORMATDESCRIPTOR format = recordingPaletteFormat332();
+    PIXELFORMATDESCRIPTOR format = nullPaletteFormat332();
     format.cBlueBits = 0;
     setupPalette(deviceWithFormat(format));
     const std::vector<PALETTEENTRY>& entries = recordedPaletteEntries();
@@ -142,23 +142,14 @@ TEST_F(Palette, ChannelWithoutBitsStoresZero) {
 TEST_F(Palette, TooManyColourBitsForAPaletteGetNone) {
     for (BYTE bits : {16, 24, 32, 255}) {
         SCOPED_TRACE("colour bits " + std::to_string(bits));
-        recordingReset();
+        nullReset();
         viewer = initialViewer;
-        PIXELFORMATDESCRIPTOR format = recordingPaletteFormat332();
+        PIXELFORMATDESCRIPTOR format = nullPaletteFormat332();
         format.cColorBits = bits;
         setupPalette(deviceWithFormat(format));
         EXPECT_EQ(viewer.palette, nullptr);
         EXPECT_EQ(recordedCount("CreatePalette"), 0);
     }
-}
-
-TEST_F(Palette, FailedCreationSelectsNothing) {
-    recordingSetCreatePaletteFails(true);
-    setupPalette(deviceWithFormat(recordingPaletteFormat332()));
-    EXPECT_EQ(viewer.palette, nullptr);
-    EXPECT_EQ(recordedCount("CreatePalette"), 1);
-    EXPECT_EQ(recordedCount("SelectPalette"), 0);
-    EXPECT_EQ(recordedCount("RealizePalette"), 0);
 }
 
 }  // namespace

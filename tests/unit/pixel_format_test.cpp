@@ -27,8 +27,19 @@ protected:
 const std::vector<std::int64_t> expectedRequest = {40, 1, 0x25, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                                    16, 0, 0, 0, 0, 0, 0, 0};
 
+// Six formats that cannot draw with OpenGL before the one that can: the
+// seventh is the closest, and is set.
+std::vector<PIXELFORMATDESCRIPTOR> formatsWithOpenGLSeventh() {
+    std::vector<PIXELFORMATDESCRIPTOR> formats(6, nullTrueColorFormat(16, 0));
+    for (PIXELFORMATDESCRIPTOR& format : formats) {
+        format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_GDI;
+    }
+    formats.push_back(nullTrueColorFormat(24, 8));
+    return formats;
+}
+
 TEST_F(PixelFormat, AsksForDoubleBufferedRgbaWithDepthAndSetsWhateverIsChosen) {
-    recordingSetChooseResult(7);
+    nullSetPixelFormats(formatsWithOpenGLSeventh());
     setupPixelFormat(dc);
     ASSERT_EQ(recordedNames(), (std::vector<std::string>{"ChoosePixelFormat", "SetPixelFormat"}));
     std::vector<std::int64_t> choose = recordedCalls()[0].args;
@@ -40,14 +51,22 @@ TEST_F(PixelFormat, AsksForDoubleBufferedRgbaWithDepthAndSetsWhateverIsChosen) {
     EXPECT_EQ(GetPixelFormat(dc), 7);
 }
 
+// A display with no pixel format at all, and one whose formats cannot draw
+// with OpenGL.
 TEST_F(PixelFormat, NoFormatIsShownAndEndsWithStatusOne) {
-    recordingSetChooseResult(0);
-    EXPECT_EXIT(setupPixelFormat(dc), ::testing::ExitedWithCode(1),
-                "MessageBoxA caption=\"Error\" text=\"ChoosePixelFormat failed\\\\n\" type=0x10");
+    std::vector<PIXELFORMATDESCRIPTOR> withoutOpenGL = formatsWithOpenGLSeventh();
+    withoutOpenGL.pop_back();
+    for (const std::vector<PIXELFORMATDESCRIPTOR>& formats : {std::vector<PIXELFORMATDESCRIPTOR>{}, withoutOpenGL}) {
+        SCOPED_TRACE(std::to_string(formats.size()) + " formats");
+        nullSetPixelFormats(formats);
+        EXPECT_EXIT(setupPixelFormat(dc), ::testing::ExitedWithCode(1),
+                    "MessageBoxA caption=\"Error\" text=\"ChoosePixelFormat failed\\\\n\" type=0x10");
+    }
 }
 
 TEST_F(PixelFormat, FormatThatWontSetIsShownAndEndsWithStatusOne) {
-    recordingSetSetResult(FALSE);
+    // The window the format needs cannot be made.
+    nullSetFailures(NullFailures{1, 0, 0});
     EXPECT_EXIT(setupPixelFormat(dc), ::testing::ExitedWithCode(1),
                 "MessageBoxA caption=\"Error\" text=\"SetPixelFormat failed\" type=0x10");
 }
