@@ -391,6 +391,53 @@ TEST_F(WindowProcedure, SizeMessagesForceTheFixedSize) {
     EXPECT_EQ(nullWindowRect(hwnd).right - nullWindowRect(hwnd).left, side);
 }
 
+// The picture is drawn in the viewer's own square, read back from the
+// context: the first WM_SIZE (the show's) sets the viewport and projection,
+// and so does every WM_SIZE after it, whatever size came from outside. The
+// drawable is the client area inside the frame, so its own viewport, which a
+// new context starts with, is not that square.
+TEST_F(WindowProcedure, ViewportAndProjectionAreTheSquareAfterShowAndEverySize) {
+    const double s = 1.39999997615814208984375;  // the view's half extent, as a float
+    auto expectSquare = [&](const std::string& when) {
+        SCOPED_TRACE(when);
+        GLint viewport[4] = {};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(viewport[0], 0);
+        EXPECT_EQ(viewport[1], 0);
+        EXPECT_EQ(viewport[2], side);
+        EXPECT_EQ(viewport[3], side);
+        float projection[16] = {};
+        glGetFloatv(GL_PROJECTION_MATRIX, projection);
+        EXPECT_FLOAT_EQ(projection[0], (float)(1 / s));
+        EXPECT_FLOAT_EQ(projection[5], (float)(1 / s));
+        EXPECT_FLOAT_EQ(projection[10], -0.2f);
+    };
+    // Anything else in both, so that each size message has to set them again.
+    auto spoil = [] {
+        glViewport(0, 0, 1, 1);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+    };
+    GLint fresh[4] = {};
+    glGetIntegerv(GL_VIEWPORT, fresh);
+    ASSERT_EQ(fresh[2], nullDrawableWidth(hwnd));
+    ASSERT_EQ(fresh[3], nullDrawableHeight(hwnd));
+    ASSERT_NE(fresh[3], side);
+
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    expectSquare("after the show");
+    const struct {
+        int width, height;
+    } sizes[] = {{300, 200}, {10, 10}, {2000, 50}, {side, side}};
+    for (const auto& size : sizes) {
+        spoil();
+        nullResize(hwnd, size.width, size.height);
+        deliverFedEvents();
+        expectSquare("after a client size of " + std::to_string(size.width) + "x" + std::to_string(size.height));
+    }
+}
+
 TEST_F(WindowProcedure, PaintValidatesAndRequestsOneFrame) {
     nullExpose(hwnd);
     deliverFedEvents();
