@@ -89,8 +89,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
 
     // The create handler sets up the device context, pixel format, palette,
     // rendering context and scene before this returns.
-    HWND window = CreateWindowExA(0, windowClassName, windowTitle, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
-                                  0, 0, viewer.windowWidth, viewer.windowHeight, nullptr, nullptr, instance, nullptr);
+    HWND window = CreateWindowExA(0, windowClassName, windowTitle,
+                                  WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, viewer.windowWidth,
+                                  viewer.windowHeight, nullptr, nullptr, instance, nullptr);
     if (window == nullptr) {
         // Without a window no quit message would ever arrive.
         MessageBoxA(nullptr, "CreateWindowExA failed", "Error", MB_ICONERROR | MB_OK);

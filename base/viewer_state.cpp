@@ -29,7 +29,8 @@ constexpr ViewerState startValues(void) {
     return start;
 }
 
-// Evaluated here by the compiler, or no build.
+// The compiler works the start values out here, so an edit that would need
+// code to run for them fails to build.
 static_assert(startValues().rotating == 1 && startValues().spinning == 1, "the start values are a constant");
 
 }  // namespace
