@@ -406,6 +406,64 @@ TEST_F(CoreRules, AltF4PostsTheCloseCommandAndF4AloneClosesNothing) {
     EXPECT_FALSE(nullWindowAlive(hwnd));
 }
 
+// A key code becomes a virtual key and characters through the layout in
+// use and the keys held, as on Win32: Shift and Caps Lock for letters, the
+// layout's signs for shifted digits, Ctrl+letter as a control code, Alt for
+// system keys.
+struct KeyCase {
+    const char* layout;
+    std::vector<int> held;  // keys pressed first, in order (Caps Lock is pressed and released)
+    int key;
+    UINT keyMessage;
+    WPARAM virtualKey;
+    UINT charMessage;
+    WPARAM character;
+};
+
+TEST_F(CoreRules, KeyCodesBecomeVirtualKeysAndCharactersThroughTheLayout) {
+    const int keyF = 0x21;
+    const int keyUsY = 0x15;
+    const int keyDigit3 = 0x04;
+    const KeyCase cases[] = {
+        {"us", {}, keyF, WM_KEYDOWN, 'F', WM_CHAR, 'f'},
+        {"us", {keyLeftShift}, keyF, WM_KEYDOWN, 'F', WM_CHAR, 'F'},
+        {"us", {keyCapsLock}, keyF, WM_KEYDOWN, 'F', WM_CHAR, 'F'},
+        {"us", {keyCapsLock, keyLeftShift}, keyF, WM_KEYDOWN, 'F', WM_CHAR, 'f'},
+        {"us", {keyLeftControl}, keyF, WM_KEYDOWN, 'F', WM_CHAR, 0x06},
+        {"us", {keyLeftAlt}, keyF, WM_SYSKEYDOWN, 'F', WM_SYSCHAR, 'f'},
+        {"us", {}, keyEscape, WM_KEYDOWN, VK_ESCAPE, WM_CHAR, 0x1B},
+        {"us", {keyLeftShift}, keyDigit3, WM_KEYDOWN, '3', WM_CHAR, '#'},
+        {"de", {}, keyUsY, WM_KEYDOWN, 'Z', WM_CHAR, 'z'},
+        {"de", {keyLeftShift}, keyDigit3, WM_KEYDOWN, '3', WM_CHAR, 0xA7},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(std::string(c.layout) + " key " + std::to_string(c.key) + " after " +
+                     std::to_string(c.held.size()) + " held");
+        nullReset();
+        registerLoggingClass();
+        received.clear();
+        nullSetKeyboardLayout(c.layout);
+        shownWindow();
+        for (int held : c.held) {
+            if (held == keyCapsLock) {
+                nullTypeKey(held);
+            } else {
+                nullKeyDown(held);
+            }
+        }
+        dispatchAll();
+        received.clear();
+        nullKeyDown(c.key);
+        dispatchAll();
+        ASSERT_EQ(received.size(), 2u);
+        EXPECT_EQ(received[0].message, c.keyMessage);
+        EXPECT_EQ(received[0].wParam, c.virtualKey);
+        EXPECT_EQ((received[0].lParam >> 16) & 0xFF, c.key) << "the scan code";
+        EXPECT_EQ(received[1].message, c.charMessage);
+        EXPECT_EQ(received[1].wParam, c.character);
+    }
+}
+
 TEST_F(CoreRules, DeadAndStaleWindowsReceiveNothing) {
     HWND kept = shownWindow();
     nullReset();  // kept is destroyed with everything else
