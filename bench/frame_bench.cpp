@@ -52,6 +52,7 @@ double secondsSince(std::chrono::steady_clock::time_point& mark) {
 // The viewer's window with its create handler run, timed, and its first frame.
 bool openViewerWindow(void) {
     nullReset();
+    nullSetLoopBounds(0, 0);
     nullSetMonitor(1920, 1080, 60.0);
     // A window manager that draws no frame: the drawable is the whole
     // 864 x 864 window.

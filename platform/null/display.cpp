@@ -28,7 +28,9 @@ NullFailures failures = {0, 0, 0};
 std::vector<std::function<void()>>& pending = *new std::vector<std::function<void()>>;
 std::function<void()> onWait;
 int waitsSinceReset = 0;
-const int waitBound = 1000000;
+const int defaultFrameBound = 5000;
+const int defaultWaitBound = 1000000;
+int waitBound = defaultWaitBound;
 
 WindowRecord* focusedWindow = nullptr;
 std::size_t windowsBeforeReset = 0;  // the core's records of windows before the last reset
@@ -221,7 +223,8 @@ void nullReset(void) {
     heldKeys.clear();
     capsLock = 0;
     waitsSinceReset = 0;
-    resetSwaps();
+    waitBound = defaultWaitBound;
+    resetSwaps(defaultFrameBound);
     resetPixelFormats();
     platformSetFramePacing(0);
     clearObserved();
@@ -403,6 +406,12 @@ void nullQuitSignal(void) {
 
 void nullOnWait(std::function<void()> hook) { onWait = std::move(hook); }
 
+void nullSetLoopBounds(int frames, int waits) {
+    resetSwaps(frames);
+    waitsSinceReset = 0;
+    waitBound = waits;
+}
+
 HWND nullLastWindow(void) {
     return allWindows().size() > windowsBeforeReset ? handleOf(allWindows().back()) : nullptr;
 }
@@ -482,7 +491,7 @@ void backendPump(void) {
 
 int backendWait(void) {
     observeSeam("backendWait", nullptr);
-    if (++waitsSinceReset > waitBound) {
+    if (++waitsSinceReset > waitBound && waitBound > 0) {
         endRunawayLoop("waits for input", waitsSinceReset - 1);
     }
     if (pending.empty() && onWait) {

@@ -37,7 +37,7 @@ std::vector<ContextRecord*>& liveContexts = *new std::vector<ContextRecord*>;
 EGLDisplay openDisplay = EGL_NO_DISPLAY;
 std::function<void(int)> onSwap;
 int swaps = 0;
-const int swapBound = 5000;
+int swapBound = 0;
 
 // One display for the process, initialised on first use and never
 // terminated: terminating would tear the driver down under any context still
@@ -180,7 +180,10 @@ void resetPixelFormats(void) {
 void nullOnSwap(std::function<void(int swaps)> hook) { onSwap = std::move(hook); }
 
 int swapsSinceReset(void) { return swaps; }
-void resetSwaps(void) { swaps = 0; }
+void resetSwaps(int bound) {
+    swaps = 0;
+    swapBound = bound;
+}
 
 HGLRC nullCurrentContext(void) { return current != nullptr ? current->handle : nullptr; }
 
@@ -373,7 +376,7 @@ void backendSwapBuffers(WindowRecord* window) {
         eglSwapBuffers(openDisplay, window->native->surface);
     }
     ++swaps;
-    if (swaps > swapBound) {
+    if (swapBound > 0 && swaps > swapBound) {
         std::fprintf(stderr,
                      "null display: the program is still running after %d frames: something keeps it from ending\n",
                      swaps - 1);

@@ -117,6 +117,8 @@ void nullOnSwap(std::function<void(int swaps)> hook);
 // A loop that runs away ends the program: past 5000 frames or a million
 // waits since the last reset, the backend says what was still running and
 // aborts, so a fault that keeps the program from ending fails in seconds.
+// Other bounds from now on, 0 for none (a benchmark draws millions of frames).
+void nullSetLoopBounds(int frames, int waits);
 
 // ---- what there is ----
 

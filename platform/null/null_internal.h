@@ -37,7 +37,8 @@ void releaseEverything(void);
 void noteContextHandle(HGLRC handle);
 // What a run that ends in abort() says was running.
 int swapsSinceReset(void);
-void resetSwaps(void);
+// Counts from 0 again, ending the program past `bound` swaps (0: never).
+void resetSwaps(int bound);
 
 // ---- the display (display.cpp) ----
 const NullFailures& displayFailures(void);
