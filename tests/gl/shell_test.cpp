@@ -94,6 +94,37 @@ TEST_F(StartUp, RegistersNotifiesThenCreatesAndShowsTheWindow) {
     EXPECT_LT(firstCall("UpdateWindow"), firstCall("SwapBuffers"));
 }
 
+// Through the real loop: the first frame and the frame after a size from
+// outside are drawn in the 864-pixel square, read back from the context,
+// though the drawable is the client area inside Win32's frame.
+TEST_F(StartUp, FramesAreDrawnInTheSquareViewportBeforeAndAfterASizeFromOutside) {
+    std::vector<std::vector<GLint>> viewports;
+    std::vector<float> projectionScales;
+    std::vector<int> drawableHeights;
+    nullOnSwap([&](int swaps) {
+        GLint viewport[4] = {};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        viewports.push_back({viewport[0], viewport[1], viewport[2], viewport[3]});
+        float projection[16] = {};
+        glGetFloatv(GL_PROJECTION_MATRIX, projection);
+        projectionScales.push_back(projection[0] * projection[5] == 0 ? 0 : projection[0] / projection[5]);
+        drawableHeights.push_back(nullDrawableHeight(nullLastWindow()));
+        if (swaps == 1) {
+            nullResize(nullLastWindow(), 500, 300);
+        } else if (swaps == 3) {
+            typeCharacter(0x1B);
+        }
+    });
+    EXPECT_EQ(WinMain(testInstance, nullptr, (LPSTR) "", SW_SHOWDEFAULT), 0);
+    ASSERT_EQ(viewports.size(), 3u);
+    for (std::size_t i = 0; i < viewports.size(); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i + 1));
+        EXPECT_EQ(viewports[i], (std::vector<GLint>{0, 0, 864, 864}));
+        EXPECT_FLOAT_EQ(projectionScales[i], 1.0f) << "the projection's aspect is the square's";
+        EXPECT_NE(drawableHeights[i], 864);
+    }
+}
+
 struct ScreenCase {
     int width, height, side;
 };
