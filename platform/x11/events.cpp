@@ -177,19 +177,50 @@ WindowRecord* windowOfX(Window xWindow) {
     return nullptr;
 }
 
+namespace {
+
+Bool isCompositionOf(Display*, XEvent* event, XPointer window) {
+    return event->type == KeyPress && event->xkey.keycode == 0 &&
+                   event->xkey.window == *reinterpret_cast<Window*>(window)
+               ? True
+               : False;
+}
+
+}  // namespace
+
 void dispatchEvent(XEvent& event) {
+    int key = event.type == KeyPress || event.type == KeyRelease ? 1 : 0;
+    WindowRecord* window = windowOfX(event.xany.window);
+    if (key != 0 && window != nullptr) {
+        ensureInputContext(window, focused == window ? 1 : 0, windowEventMask);
+    }
     // The input method takes what it needs (the keys of a composition) and
-    // may give back their text as a key event of its own.
+    // gives back their text as a key event of its own. Where a key completes
+    // a composition, Xlib's own input method clears the key code of the
+    // event it took and puts the composition in front of the queue: the
+    // key went down all the same, and its text is that composition.
+    unsigned keycode = key != 0 ? event.xkey.keycode : 0;
     int filtered = XFilterEvent(&event, None) == True ? 1 : 0;
     if (event.type == MappingNotify) {
         XRefreshKeyboardMapping(&event.xmapping);
         return;
     }
-    WindowRecord* window = windowOfX(event.xany.window);
     if (window == nullptr) {
         return;
     }
-    if (filtered != 0 && !(event.type == KeyPress && event.xkey.keycode != 0)) {
+    if (filtered != 0 && event.type == KeyPress && keycode != 0) {
+        std::vector<WPARAM> composition;
+        int composed = event.xkey.keycode == 0 ? 1 : 0;
+        XEvent put;
+        Window w = event.xkey.window;
+        if (composed != 0 && XCheckIfEvent(xDisplay(), &put, isCompositionOf, reinterpret_cast<XPointer>(&w))) {
+            composition = textOf(window, put.xkey);
+        }
+        event.xkey.keycode = keycode;
+        translateKey(window, event.xkey, 1, composed != 0 ? &composition : nullptr);
+        return;
+    }
+    if (filtered != 0) {
         return;
     }
     switch (event.type) {
@@ -200,7 +231,7 @@ void dispatchEvent(XEvent& event) {
         break;
     case KeyPress:
     case KeyRelease:
-        translateKey(window, event.xkey, filtered);
+        translateKey(window, event.xkey, 0, nullptr);
         break;
     case Expose:
         if (event.xexpose.count == 0) {

@@ -18,10 +18,10 @@
 #include "platform/core/pacing.h"
 #include "platform/x11/x11.h"
 
-namespace {
-
-const long eventMask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+const long windowEventMask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                        ExposureMask | StructureNotifyMask | FocusChangeMask | PropertyChangeMask;
+
+namespace {
 
 std::map<int, Cursor>& cursors = *new std::map<int, Cursor>;
 
@@ -253,7 +253,7 @@ int backendCreateWindow(WindowRecord* window, std::string* why) {
     attributes.colormap = XCreateColormap(display, xRoot(), visual, AllocNone);
     attributes.border_pixel = 0;
     attributes.background_pixmap = None;
-    attributes.event_mask = eventMask;
+    attributes.event_mask = windowEventMask;
     beginXErrorTrap();
     Window w = XCreateWindow(display, xRoot(), nativeX(window), nativeY(window), nativeWidth(window),
                              nativeHeight(window), 0, depth, InputOutput, visual,
@@ -264,14 +264,9 @@ int backendCreateWindow(WindowRecord* window, std::string* why) {
         XFreeColormap(display, attributes.colormap);
         return 0;
     }
-    window->native = new NativeWindow{w, attributes.colormap, nullptr, 0, 0, 0};
+    window->native = new NativeWindow{w, attributes.colormap, nullptr, 0, 0, 0, 0};
     setProperties(window);
     learnFrame(window);
-    long filterEvents = 0;
-    window->native->inputContext = createInputContext(w, &filterEvents);
-    if ((filterEvents & ~eventMask) != 0) {
-        XSelectInput(display, w, eventMask | filterEvents);
-    }
     return 1;
 }
 
