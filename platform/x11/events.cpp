@@ -134,7 +134,20 @@ void translateState(WindowRecord* window) {
     if (leftFullscreen != 0) {
         readFrameExtents(window);
     }
-    coreMinimized(window, minimized);
+    // A restored window is told so once it is on the screen again: a
+    // window manager states the restore before it maps the window and its
+    // frame, and a paint drawn before then would be lost. Its exposure
+    // brings the restore, and with it the one paint.
+    NativeWindow* native = window->native;
+    if (minimized != 0) {
+        native->exposed = 0;
+        native->restoreWaits = 0;
+        coreMinimized(window, 1);
+    } else if (window->minimized != 0 && native->exposed == 0) {
+        native->restoreWaits = 1;
+    } else {
+        coreMinimized(window, 0);
+    }
     coreMaximized(window, maximizedVertically != 0 && maximizedHorizontally != 0 ? 1 : 0);
 }
 
@@ -235,12 +248,24 @@ void dispatchEvent(XEvent& event) {
         break;
     case Expose:
         if (event.xexpose.count == 0) {
-            coreExposed(window);
+            window->native->exposed = 1;
+            if (window->native->restoreWaits != 0) {
+                window->native->restoreWaits = 0;
+                coreMinimized(window, 0);
+            } else {
+                coreExposed(window);
+            }
         }
         break;
     case MapNotify:
         window->native->mapped = 1;
-        coreMapped(window);
+        // Only the first show's exposure repeats a paint already due. A
+        // window manager maps a restored window before its frame, and the
+        // paint the restore makes due can be drawn before anything of it is
+        // on the screen: the exposure that follows must paint again.
+        if (window->native->showing != 0) {
+            coreMapped(window);
+        }
         break;
     case UnmapNotify:
         window->native->mapped = 0;

@@ -264,7 +264,9 @@ int backendCreateWindow(WindowRecord* window, std::string* why) {
         XFreeColormap(display, attributes.colormap);
         return 0;
     }
-    window->native = new NativeWindow{w, attributes.colormap, nullptr, 0, 0, 0, 0};
+    window->native = new NativeWindow{};
+    window->native->window = w;
+    window->native->colormap = attributes.colormap;
     setProperties(window);
     learnFrame(window);
     return 1;
@@ -288,8 +290,12 @@ void backendShowWindow(WindowRecord* window) {
     if (window->native->mapped != 0) {
         return;
     }
+    window->native->showing = 1;
     XMapRaised(xDisplay(), window->native->window);
     waitForMap(window);
+    if (window->native != nullptr) {
+        window->native->showing = 0;
+    }
 }
 
 void backendHideWindow(WindowRecord* window) {

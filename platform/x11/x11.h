@@ -18,6 +18,9 @@ struct NativeWindow {
     XIC inputContext;  // null where no input method opened
     int inputContextTried;  // the first key has asked for the input context
     int mapped;        // MapNotify has come since the last map
+    int showing;       // the first show waits for the map
+    int exposed;       // an exposure has come since it was last iconic
+    int restoreWaits;  // restored from iconic, and waiting for its exposure
     int fullscreen;    // the window manager holds it fullscreen
     // The request that last moved or resized it: a report of its place from
     // before that request is out of date.
