@@ -74,6 +74,33 @@ void translatePointer(WindowRecord* window, const XEvent& event) {
     coreMouseEvent(window, message, flags, button.x, button.y, screenX(button.x_root), screenY(button.y_root));
 }
 
+// Whether the window manager holds the window fullscreen or maximized.
+void noteManagerState(WindowRecord* window, const ManagerState& state) {
+    NativeWindow* native = window->native;
+    // Out of fullscreen, the frame is the window manager's again.
+    int leftFullscreen = native->fullscreen != 0 && state.fullscreen == 0 ? 1 : 0;
+    native->fullscreen = state.fullscreen;
+    if (leftFullscreen != 0) {
+        readFrameExtents(window);
+    }
+    int wasEnded = native->heldEnded;
+    native->held = state.fullscreen != 0 || state.maximizedVertically != 0 || state.maximizedHorizontally != 0 ? 1 : 0;
+    if (native->held == 0) {
+        native->heldEnded = 0;
+    }
+    // Once the state is off, the window manager puts the window back where
+    // it was; the places it reports on the way are not the window's.
+    if (native->held == 0 && wasEnded != 0) {
+        native->placeBack = 1;
+    }
+}
+
+void endHeldState(WindowRecord* window) {
+    if (window->native->heldEnded == 0) {
+        endManagerState(window, managerState(window->native->window));
+    }
+}
+
 // The window's place on the screen: a synthetic event from the window
 // manager gives it in root coordinates; the server's own, inside a frame,
 // relative to the frame. A window manager may still report a place and
@@ -89,50 +116,47 @@ void translateConfigure(WindowRecord* window, const XConfigureEvent& configure) 
         Window child = None;
         XTranslateCoordinates(xDisplay(), configure.window, xRoot(), 0, 0, &x, &y, &child);
     }
-    coreMoved(window, screenX(x), screenY(y));
+    // A size the program did not give may come with a state the window
+    // manager holds (fullscreen, maximized), whose report can come after
+    // it. The place it puts the window in meanwhile is not the window's:
+    // the window goes back where it was, by the size handler's SetWindowPos
+    // after the WM_SIZE of the new size, or at once where the window
+    // manager kept the window's fixed size and no WM_SIZE comes.
+    NativeWindow* native = window->native;
+    int ownSize = configure.width == clientWidth(window) && configure.height == clientHeight(window) ? 1 : 0;
+    if (ownSize == 0) {
+        noteManagerState(window, managerState(native->window));
+    }
+    if (native->held == 0 && native->placeBack != 0) {
+        // The window manager's places until the window has its own size
+        // again are those of the state that ended; then it is where the
+        // window manager put it back.
+        if (ownSize != 0) {
+            native->placeBack = 0;
+            coreMoved(window, screenX(x), screenY(y));
+        }
+    } else if (native->held == 0) {
+        coreMoved(window, screenX(x), screenY(y));
+    } else if (ownSize != 0) {
+        endHeldState(window);
+    }
+    native->reportedWidth = configure.width;
+    native->reportedHeight = configure.height;
     coreResized(window, configure.width, configure.height);
 }
 
 // Iconic, maximized and fullscreen, as the window manager states them.
 void translateState(WindowRecord* window) {
-    Display* display = xDisplay();
-    Window w = window->native->window;
-    int minimized = 0;
-    int maximizedVertically = 0;
-    int maximizedHorizontally = 0;
-    int fullscreen = 0;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, w, xAtom("_NET_WM_STATE"), 0, 64, False, XA_ATOM, &type, &format, &count, &after,
-                           &data) == Success &&
-        data != nullptr) {
-        const Atom* states = reinterpret_cast<const Atom*>(data);
-        for (unsigned long i = 0; format == 32 && i < count; ++i) {
-            minimized |= states[i] == xAtom("_NET_WM_STATE_HIDDEN") ? 1 : 0;
-            maximizedVertically |= states[i] == xAtom("_NET_WM_STATE_MAXIMIZED_VERT") ? 1 : 0;
-            maximizedHorizontally |= states[i] == xAtom("_NET_WM_STATE_MAXIMIZED_HORZ") ? 1 : 0;
-            fullscreen |= states[i] == xAtom("_NET_WM_STATE_FULLSCREEN") ? 1 : 0;
-        }
-        XFree(data);
-        data = nullptr;
-    }
-    Atom wmState = xAtom("WM_STATE");
-    if (XGetWindowProperty(display, w, wmState, 0, 2, False, wmState, &type, &format, &count, &after, &data) ==
-            Success &&
-        data != nullptr) {
-        if (format == 32 && count >= 1 && reinterpret_cast<const long*>(data)[0] == IconicState) {
-            minimized = 1;
-        }
-        XFree(data);
-    }
-    // Out of fullscreen, the frame is the window manager's again.
-    int leftFullscreen = window->native->fullscreen != 0 && fullscreen == 0 ? 1 : 0;
-    window->native->fullscreen = fullscreen;
-    if (leftFullscreen != 0) {
-        readFrameExtents(window);
+    ManagerState state = managerState(window->native->window);
+    int minimized = state.minimized;
+    int wasHeld = window->native->held;
+    noteManagerState(window, state);
+    // A state that keeps the window at its fixed size brings no WM_SIZE:
+    // it is ended here, as the size handler would end it.
+    if (wasHeld == 0 && window->native->held != 0 && minimized == 0 &&
+        window->native->reportedWidth == clientWidth(window) &&
+        window->native->reportedHeight == clientHeight(window)) {
+        endHeldState(window);
     }
     // A restored window is told so once it is on the screen again: a
     // window manager states the restore before it maps the window and its
@@ -148,7 +172,7 @@ void translateState(WindowRecord* window) {
     } else {
         coreMinimized(window, 0);
     }
-    coreMaximized(window, maximizedVertically != 0 && maximizedHorizontally != 0 ? 1 : 0);
+    coreMaximized(window, state.maximizedVertically != 0 && state.maximizedHorizontally != 0 ? 1 : 0);
 }
 
 void translateFocus(WindowRecord* window, const XFocusChangeEvent& focus) {

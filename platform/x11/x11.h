@@ -22,6 +22,11 @@ struct NativeWindow {
     int exposed;       // an exposure has come since it was last iconic
     int restoreWaits;  // restored from iconic, and waiting for its exposure
     int fullscreen;    // the window manager holds it fullscreen
+    int held;          // the window manager holds it fullscreen or maximized
+    int heldEnded;     // and has been asked to end that
+    int placeBack;     // that state ended: the place reported next is checked
+    int reportedWidth;  // the size X last reported, 0 before the first report
+    int reportedHeight;
     // The request that last moved or resized it: a report of its place from
     // before that request is out of date.
     unsigned long placedSerial;
@@ -63,6 +68,16 @@ WindowRecord* windowOfX(Window xWindow);
 void waitForMap(WindowRecord* window);
 
 // ---- windows (window.cpp) ----
+// The states a window manager holds a window in, as its properties say now.
+struct ManagerState {
+    int minimized;
+    int maximizedVertically;
+    int maximizedHorizontally;
+    int fullscreen;
+};
+ManagerState managerState(Window w);
+// Ends what `state` holds and puts the window back; 1 when it held something.
+int endManagerState(WindowRecord* window, const ManagerState& state);
 // The events every window of ours selects.
 extern const long windowEventMask;
 // The frame the window manager states around the window, to the core;
