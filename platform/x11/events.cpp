@@ -140,8 +140,6 @@ void translateConfigure(WindowRecord* window, const XConfigureEvent& configure) 
     } else if (ownSize != 0) {
         endHeldState(window);
     }
-    native->reportedWidth = configure.width;
-    native->reportedHeight = configure.height;
     coreResized(window, configure.width, configure.height);
 }
 
@@ -149,15 +147,7 @@ void translateConfigure(WindowRecord* window, const XConfigureEvent& configure) 
 void translateState(WindowRecord* window) {
     ManagerState state = managerState(window->native->window);
     int minimized = state.minimized;
-    int wasHeld = window->native->held;
     noteManagerState(window, state);
-    // A state that keeps the window at its fixed size brings no WM_SIZE:
-    // it is ended here, as the size handler would end it.
-    if (wasHeld == 0 && window->native->held != 0 && minimized == 0 &&
-        window->native->reportedWidth == clientWidth(window) &&
-        window->native->reportedHeight == clientHeight(window)) {
-        endHeldState(window);
-    }
     // A restored window is told so once it is on the screen again: a
     // window manager states the restore before it maps the window and its
     // frame, and a paint drawn before then would be lost. Its exposure

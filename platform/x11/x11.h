@@ -24,9 +24,7 @@ struct NativeWindow {
     int fullscreen;    // the window manager holds it fullscreen
     int held;          // the window manager holds it fullscreen or maximized
     int heldEnded;     // and has been asked to end that
-    int placeBack;     // that state ended: the place reported next is checked
-    int reportedWidth;  // the size X last reported, 0 before the first report
-    int reportedHeight;
+    int placeBack;     // that state ended: its places come until the own size does
     // The request that last moved or resized it: a report of its place from
     // before that request is out of date.
     unsigned long placedSerial;
