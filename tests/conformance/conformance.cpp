@@ -187,7 +187,8 @@ const char* differingField(const char* name, const char* value) {
 }
 
 void logKeys(int on) {
-    static const UINT keyMessages[] = {WM_KEYDOWN, WM_KEYUP, WM_CHAR, WM_DEADCHAR, WM_SYSKEYDOWN, WM_SYSKEYUP, WM_SYSCHAR, WM_SYSDEADCHAR};
+    static const UINT keyMessages[] = {WM_KEYDOWN,    WM_KEYUP,    WM_CHAR,    WM_DEADCHAR,
+                                       WM_SYSKEYDOWN, WM_SYSKEYUP, WM_SYSCHAR, WM_SYSDEADCHAR};
     for (UINT message : keyMessages) {
         logMessage(message, on);
     }
