@@ -408,5 +408,8 @@ case_monitors() {
     both waitRow '^-- shown'
     both findWindow
     both noteClientOnPrimary
+    both moveTo 50 60
+    both xdotool click 1
+    both waitRow 'WM_LBUTTONUP'
     both endCase
 }

@@ -15,6 +15,7 @@ const char* difference = nullptr;
 // The message the loop is dispatching, until the procedure sees it.
 int dispatchPending = 0;
 MSG dispatched = {};
+const MSG* handledMessage = nullptr;  // the posted message the case handler has
 
 struct HandleName {
     const char* kind;
@@ -390,7 +391,10 @@ LRESULT CALLBACK conformanceProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         difference = outer;
         ++depth;
     }
+    const MSG* outerMessage = handledMessage;
+    handledMessage = posted != 0 ? &dispatched : nullptr;
     LRESULT result = caseHandler(hwnd, message, wParam, lParam);
+    handledMessage = outerMessage;
     if (logged != 0) {
         --depth;
     }
@@ -461,6 +465,8 @@ int runMessageLoop(void) {
         dispatchPending = 0;
     }
 }
+
+const MSG* dispatchedMessage(void) { return handledMessage; }
 
 void dispatchWaiting(void) {
     MSG msg;
