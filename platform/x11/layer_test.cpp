@@ -1287,6 +1287,72 @@ TEST_F(OnXvfb, KeysCarryWin32sParametersAndCharacters) {
     }
 }
 
+// On the German layout, through the input method: the dead acute (key
+// code 21) gives its accent as WM_DEADCHAR; a key it combines with gives
+// the composition after its own WM_KEYDOWN, one it does not combine with
+// the accent and then its own character, as Win32's TranslateMessage
+// makes them.
+TEST_F(OnXvfb, DeadKeysGiveTheAccentThenTheCharacters) {
+    HWND hwnd = openPointerWindow();
+    ASSERT_EQ(std::system("setxkbmap -layout de"), 0) << "setxkbmap is needed";
+    for (int i = 0; i < 20; ++i) {
+        drain();
+        usleep(10000);
+    }
+    const WPARAM any = ~(WPARAM)0;  // the dead key's own virtual key is the layout's
+    const unsigned deadAcute = 21, keyF = 41, keyE = 26;
+    struct Case {
+        const char* what;
+        std::vector<unsigned> keys;
+        std::vector<std::pair<UINT, WPARAM>> expected;
+    };
+    const Case cases[] = {
+        {"dead acute, then f",
+         {deadAcute, keyF},
+         {{WM_KEYDOWN, any}, {WM_DEADCHAR, 0xB4}, {WM_KEYUP, any}, {WM_KEYDOWN, 'F'}, {WM_CHAR, 0xB4},
+          {WM_CHAR, 'f'}, {WM_KEYUP, 'F'}}},
+        {"dead acute, then e",
+         {deadAcute, keyE},
+         {{WM_KEYDOWN, any}, {WM_DEADCHAR, 0xB4}, {WM_KEYUP, any}, {WM_KEYDOWN, 'E'}, {WM_CHAR, 0xE9},
+          {WM_KEYUP, 'E'}}},
+        {"dead acute twice, then f",
+         {deadAcute, deadAcute, keyF},
+         {{WM_KEYDOWN, any}, {WM_DEADCHAR, 0xB4}, {WM_KEYUP, any}, {WM_KEYDOWN, any}, {WM_CHAR, 0xB4},
+          {WM_KEYUP, any}, {WM_KEYDOWN, 'F'}, {WM_CHAR, 'f'}, {WM_KEYUP, 'F'}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (unsigned key : c.keys) {
+            XTestFakeKeyEvent(sender, key, True, CurrentTime);
+            XTestFakeKeyEvent(sender, key, False, CurrentTime);
+        }
+        XSync(sender, False);
+        std::vector<std::pair<UINT, WPARAM>> got;
+        MSG msg;
+        for (DWORD start = tickCount(); tickCount() - start < 5000 && got.size() < c.expected.size();) {
+            if (PeekMessageA(&msg, hwnd, WM_KEYDOWN, WM_DEADCHAR, PM_REMOVE) == FALSE) {
+                usleep(2000);
+                continue;
+            }
+            TranslateMessage(&msg);
+            got.push_back({msg.message, msg.wParam});
+        }
+        for (int i = 0; i < 5; ++i) {
+            while (PeekMessageA(&msg, hwnd, WM_KEYDOWN, WM_DEADCHAR, PM_REMOVE) != FALSE) {
+                got.push_back({msg.message, msg.wParam});
+            }
+            usleep(10000);
+        }
+        ASSERT_EQ(got.size(), c.expected.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].first, c.expected[i].first) << "message " << i;
+            if (c.expected[i].second != any) {
+                EXPECT_EQ(got[i].second, c.expected[i].second) << "message " << i;
+            }
+        }
+    }
+}
+
 TEST_F(OnXvfb, ADragKeepsItsCaptureWhenAnotherClientTakesTheFocus) {
     openPointerWindow();
     reaction = captureFromPressToRelease;
