@@ -5,12 +5,10 @@
 // primary's top-left; then a click in it, with the screen position the
 // message carries, in Win32's coordinates, which start at the primary's
 // top-left.
+#include "res/resources.h"
 #include "tests/conformance/conformance.h"
 
 namespace {
-
-const char noticeText[] = " mouse: touch the window image for movement  ";
-const char noticeCaption[] = " Soft by Quellmar  ";
 
 LRESULT monitorsHandler(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     const MSG* msg = dispatchedMessage();
