@@ -1,7 +1,8 @@
 #!/bin/bash
 # restore.sh VIEWER MANAGER: under the window manager MANAGER, the stopped
-# solid is minimized and restored; the restore paints the window again, so
-# the picture after it is the one before.
+# solid is minimized and restored, twice, and then (under openbox) covered
+# by another program's window that goes again; the restore and the exposure
+# paint the window again, so the picture after each is the one before.
 . "$(dirname "$0")/lib.sh"
 manager=${1:?usage: $0 VIEWER MANAGER}
 
@@ -23,6 +24,16 @@ for round in 1 2; do
         pictureIs "$before"
     log "round $round: restored and painted"
 done
+
+# Openbox puts a window where it asks to be; other managers place or tile it.
+if [ "$manager" = openbox ]; then
+    xev -geometry 300x300+$((WIN_X + 100))+$((WIN_Y + 100)) -name cover >/dev/null 2>&1 &
+    cover=$!
+    waitForPictureChange "$before" "another window to cover the viewer's"
+    stopProcess "$cover"
+    waitForViewer "$WAIT_SECONDS" "the uncovered window's picture to be the one before" pictureIs "$before"
+    log "uncovered and painted"
+fi
 
 pressKey "$MAIN_WIN" Escape
 expectExitStatus 0
