@@ -241,7 +241,7 @@ int backendStart(std::string* why) {
     XSetErrorHandler(onXError);
     takeOverQuitSignals();
     findPrimaryMonitor();
-    openInputMethod();
+    startKeys();
     return 1;
 }
 
