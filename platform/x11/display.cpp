@@ -196,6 +196,7 @@ Atom xAtom(const char* name) {
 MonitorArea primaryMonitor(void) { return monitor; }
 
 void beginXErrorTrap(void) {
+    finishReadingPixelFormats();
     trapping = 1;
     trappedError = 0;
 }
@@ -229,6 +230,13 @@ int takeQuitSignal(void) {
 
 int quitSignalFd(void) { return signalPipe[0]; }
 
+int connectionWaitTimeout(void) {
+    letPixelFormatsBeRead();
+    // A few ms: a key the reading thread took off the connection is
+    // answered as good as at once.
+    return readingPixelFormats() != 0 ? 2 : -1;
+}
+
 int backendStart(std::string* why) {
     display = XOpenDisplay(nullptr);
     if (display == nullptr) {
@@ -239,6 +247,7 @@ int backendStart(std::string* why) {
         return 0;
     }
     XSetErrorHandler(onXError);
+    startReadingPixelFormats();
     takeOverQuitSignals();
     findPrimaryMonitor();
     openInputMethod();
@@ -247,6 +256,7 @@ int backendStart(std::string* why) {
 
 void backendStop(void) {
     if (display != nullptr) {
+        stopReadingPixelFormats();
         XCloseDisplay(display);
         display = nullptr;
     }
@@ -292,11 +302,12 @@ int backendWait(void) {
         return 0;
     }
     XFlush(display);
-    if (quitSignalled != 0 || XEventsQueued(display, QueuedAlready) > 0) {
+    int timeout = connectionWaitTimeout();
+    if (quitSignalled != 0 || XEventsQueued(display, QueuedAfterReading) > 0) {
         return 1;
     }
     pollfd waits[2] = {{ConnectionNumber(display), POLLIN, 0}, {signalPipe[0], POLLIN, 0}};
-    if (poll(waits, signalPipe[0] >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) {
+    if (poll(waits, signalPipe[0] >= 0 ? 2 : 1, timeout) < 0 && errno != EINTR) {
         return 0;
     }
     return 1;
