@@ -161,6 +161,28 @@ void findPrimaryMonitor(void) {
     XRRFreeScreenResources(resources);
 }
 
+// Every atom the backend and Xlib's helpers ask for, in one round trip at
+// the start: asked one at a time, each costs a round trip of its own, most
+// of them between the notice's dismissal and the first frame. Xlib keeps
+// them too, so its own XInternAtom calls find them.
+void internKnownAtoms(void) {
+    static const char* const names[] = {
+        "UTF8_STRING", "WM_DELETE_WINDOW", "WM_PROTOCOLS", "WM_STATE", "WM_LOCALE_NAME", "_NET_FRAME_EXTENTS",
+        "_NET_REQUEST_FRAME_EXTENTS", "_NET_SUPPORTED", "_NET_SUPPORTING_WM_CHECK", "_NET_WM_NAME", "_NET_WM_STATE",
+        "_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_MAXIMIZED_HORZ",
+        "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
+        "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_PID", "_NET_WM_ICON",
+    };
+    const int count = (int)(sizeof names / sizeof names[0]);
+    Atom interned[count];
+    if (XInternAtoms(display, const_cast<char**>(names), count, False, interned) == 0) {
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        atoms[names[i]] = interned[i];
+    }
+}
+
 }  // namespace
 
 Display* xDisplay(void) { return display; }
@@ -249,6 +271,7 @@ int backendStart(std::string* why) {
     XSetErrorHandler(onXError);
     startReadingPixelFormats();
     takeOverQuitSignals();
+    internKnownAtoms();
     findPrimaryMonitor();
     openInputMethod();
     return 1;
