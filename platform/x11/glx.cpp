@@ -212,6 +212,23 @@ std::vector<PixelFormat> readPixelFormats(std::string* emptyReason) {
     return formats;
 }
 
+// The driver's first context in a process readies what every later one
+// shares (its code generator, above all): a context made and dropped here
+// leaves the program's own to make only itself.
+void readyFirstContext(const std::vector<PixelFormat>& formats) {
+    for (const PixelFormat& format : formats) {
+        if (format.description.iPixelType != PFD_TYPE_RGBA) {
+            continue;
+        }
+        GLXContext context = glXCreateNewContext(xDisplay(), static_cast<GLXFBConfig>(format.config), GLX_RGBA_TYPE,
+                                                 nullptr, True);
+        if (context != nullptr) {
+            glXDestroyContext(xDisplay(), context);
+        }
+        return;
+    }
+}
+
 // The reading thread and what it found.
 pthread_t reader;
 int readerStarted = 0;
@@ -228,6 +245,10 @@ void* readInBackground(void*) {
     }
     if (readerCancelled.load() == 0) {
         readFormats = readPixelFormats(&readReason);
+        readyFirstContext(readFormats);
+        // The errors of the thread's requests come back here, and are let
+        // pass, not later into a trap of the program's.
+        XSync(xDisplay(), False);
     }
     readerRunning.store(0, std::memory_order_release);
     return nullptr;

@@ -32,9 +32,12 @@ expectExitStatus 0
 sleep 0.5
 stopWatcher
 
-# One line per event of MAIN_WIN or mark: "unmap", "mark release",
-# "mark destroy", "destroy". xev writes an event as a paragraph.
+# One word per event of MAIN_WIN, and per mark from its creation on (the
+# layer may make and drop a context of its own while the notice is up):
+# "unmap", "mark", "destroy". xev writes an event as a paragraph.
 order=$(awk -v win="$MAIN_WIN" 'BEGIN { RS = "" }
+    /^CreateNotify/ && $0 ~ ("window " win ",") { created = 1 }
+    !created { next }
     /^UnmapNotify/ && /synthetic NO/ && $0 ~ ("window " win ",") { print "unmap" }
     /^DestroyNotify/ && $0 ~ ("window " win "($|[^0-9a-f])") { print "destroy" }
     /^PropertyNotify/ && /\(VIEWER_GL_MARK\)/ { print "mark" }' "$EVENTS" | tr '\n' ' ')
