@@ -253,6 +253,11 @@ int takeQuitSignal(void) {
 int quitSignalFd(void) { return signalPipe[0]; }
 
 int connectionWaitTimeout(void) {
+    // What the program asked for before its first wait (the notice's map)
+    // goes to the server before the reading thread starts on the connection.
+    if (display != nullptr) {
+        XFlush(display);
+    }
     letPixelFormatsBeRead();
     // A few ms: a key the reading thread took off the connection is
     // answered as good as at once.
