@@ -11,7 +11,8 @@
 // dynamic loader, and the processor, busy for tens of milliseconds. The
 // configurations belong to the connection they were read on, so a
 // connection of the thread's own would leave the main one to load them again
-// after the box. The thread calls nothing the program sees, so the program's
+// after the box. Besides, the thread makes and drops one context of its own
+// (readyFirstContext). It calls nothing the program sees, so the program's
 // calls and their results are those of a start-up that read the formats
 // when ChoosePixelFormat first asked.
 #include <GL/glx.h>
