@@ -57,7 +57,9 @@ struct WindowRecord {
     int sizeSent;       // the first show has delivered WM_SIZE
     int inSizeMessage;  // SetWindowPos is delivering WM_SIZE
     int invalid;        // the image needs painting
-    int mapExposed;     // mapped: the next exposure is the map's own and says nothing new
+    // Shown while its paint was due already: the next exposure is the
+    // showing's own and asks for no paint of its own.
+    int showPaintDue;
     int active;         // activated: WM_QUERYNEWPALETTE has been sent
     int focused;        // WM_SETFOCUS has been sent, and no WM_KILLFOCUS since
     int destroying;
@@ -104,19 +106,27 @@ void keepCaptureGrab(void);
 // Win32's frame of a WS_OVERLAPPEDWINDOW window in the classic metrics,
 // where no window manager states one.
 FrameExtents classicFrame(void);
+// The same for a dialog's fixed frame (a message box's).
+FrameExtents classicDialogFrame(void);
+
+// ---- the message box (message_box.cpp) ----
+// A quit signal came while a box is up: it takes the box down; 0 when none is up.
+int boxQuitSignal(void);
 
 // ---- the queue (queue.cpp) ----
 void postMessage(WindowRecord* window, UINT message, WPARAM wParam, LPARAM lParam);
 void dropMessagesOf(WindowRecord* window);
 // The release of a mouse button waits in the queue for the window.
 int buttonUpWaiting(WindowRecord* window);
-// Milliseconds since the layer started, on the monotonic clock: MSG.time.
+// Milliseconds on the monotonic clock: MSG.time. The system's, not the core's
+// (platform/posix/ on a POSIX system).
 DWORD tickCount(void);
 
 // ---- contexts (context.cpp) ----
 // Unbinds the current context if it draws to this window (before the window goes).
 void releaseContextOf(WindowRecord* window);
 
+// ---- the process (process.cpp) ----
 // One line on stderr, after the program's name, saying why a call failed
 // where Win32 would only give the program a failure.
 void reportFailure(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,17 +1,13 @@
 // The one connection to the X display: opening it, the error handler, the
 // wait for events and quit signals, and the primary monitor.
 #include <X11/extensions/Xrandr.h>
-#include <errno.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <map>
 #include <string>
 
 #include "platform/core/pacing.h"
+#include "platform/posix/posix.h"
 #include "platform/x11/x11.h"
 
 namespace {
@@ -19,11 +15,6 @@ namespace {
 Display* display = nullptr;
 int trapping = 0;
 int trappedError = 0;
-
-// SIGINT and SIGTERM write to this pipe, which the wait watches beside the
-// connection.
-int signalPipe[2] = {-1, -1};
-volatile sig_atomic_t quitSignalled = 0;
 
 std::map<std::string, Atom>& atoms = *new std::map<std::string, Atom>;
 
@@ -42,36 +33,6 @@ int onXError(Display*, XErrorEvent* error) {
         trappedError = error->error_code != 0 ? error->error_code : 1;
     }
     return 0;
-}
-
-void onQuitSignal(int) {
-    quitSignalled = 1;
-    int saved = errno;
-    ssize_t written = write(signalPipe[1], "", 1);
-    (void)written;
-    errno = saved;
-}
-
-// A signal left at its default would end the program on the spot; it closes
-// the window instead, as its close box would. One the program was started
-// with ignored stays ignored.
-void takeOverQuitSignals(void) {
-    if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        signalPipe[0] = signalPipe[1] = -1;
-        return;
-    }
-    for (int signal : {SIGINT, SIGTERM}) {
-        struct sigaction previous = {};
-        if (sigaction(signal, nullptr, &previous) != 0 || (previous.sa_flags & SA_SIGINFO) != 0 ||
-            previous.sa_handler != SIG_DFL) {
-            continue;
-        }
-        struct sigaction action = {};
-        action.sa_handler = onQuitSignal;
-        action.sa_flags = SA_RESTART;
-        sigemptyset(&action.sa_mask);
-        sigaction(signal, &action, nullptr);
-    }
 }
 
 double rateOfMode(const XRRModeInfo& mode) {
@@ -216,20 +177,8 @@ std::string xErrorText(int code) {
     return text[0] != '\0' ? text : "X error " + std::to_string(code);
 }
 
-int takeQuitSignal(void) {
-    if (quitSignalled == 0) {
-        return 0;
-    }
-    quitSignalled = 0;
-    char drained[64];
-    while (signalPipe[0] >= 0 && read(signalPipe[0], drained, sizeof drained) > 0) {
-    }
-    return 1;
-}
-
-int quitSignalFd(void) { return signalPipe[0]; }
-
 int backendStart(std::string* why) {
+    startFontSetUp();
     display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         const char* name = std::getenv("DISPLAY");
@@ -246,6 +195,7 @@ int backendStart(std::string* why) {
 }
 
 void backendStop(void) {
+    finishFontSetUp();
     if (display != nullptr) {
         XCloseDisplay(display);
         display = nullptr;
@@ -292,12 +242,8 @@ int backendWait(void) {
         return 0;
     }
     XFlush(display);
-    if (quitSignalled != 0 || XEventsQueued(display, QueuedAlready) > 0) {
+    if (XEventsQueued(display, QueuedAlready) > 0) {
         return 1;
     }
-    pollfd waits[2] = {{ConnectionNumber(display), POLLIN, 0}, {signalPipe[0], POLLIN, 0}};
-    if (poll(waits, signalPipe[0] >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) {
-        return 0;
-    }
-    return 1;
+    return waitForInput(ConnectionNumber(display), -1) < 0 ? 0 : 1;
 }
