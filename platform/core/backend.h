@@ -113,9 +113,10 @@ void backendDestroyBoxWindow(BoxWindow* window);
 // The frame the window manager will put around a top-level box window,
 // learned before it is shown; 0 where no window manager states one.
 int backendBoxFrame(BoxWindow* window, FrameExtents* frame);
-// Places a top-level box window's client area at (x, y) on the screen and
-// shows it with its children, raised, with the keyboard focus.
-void backendShowBoxWindow(BoxWindow* window, int x, int y);
+// Places a top-level box window's client area at (x, y) on the screen, sizes
+// it `width` x `height` and shows it with its children, raised, with the
+// keyboard focus.
+void backendShowBoxWindow(BoxWindow* window, int x, int y, int width, int height);
 // Drawing in a box window, clipped to it; shown by the next backendWait.
 void backendFillRectangle(BoxWindow* window, int x, int y, int width, int height, BoxColour colour);
 void backendFillDisc(BoxWindow* window, int x, int y, int diameter, BoxColour colour);

@@ -18,6 +18,7 @@
 // so the program ends as closing its window would end it, with status 0;
 // otherwise the close waits in the queue for when the box is gone.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -77,7 +78,8 @@ struct Box {
     BoxFont* captionFont;  // Win32 captions in bold; only measured, the window manager draws the caption
     int ascent;
     int lineHeight;
-    std::vector<std::string> lines;
+    std::vector<std::string> text;   // the lines of the text as given
+    std::vector<std::string> lines;  // as shown
     int errorIcon;
     int width;
     int height;
@@ -127,19 +129,60 @@ Measures measuresAt(double dpi) {
     return m;
 }
 
-void layOut(Box& box, const std::string& caption) {
+// A line wider than `limit` broken at its blanks into lines that fit, as
+// Win32 breaks a box's text on a narrow screen; a word wider than the limit
+// stays whole. Blanks where a line breaks are dropped.
+void wrapLine(const Box& box, const std::string& line, int limit, std::vector<std::string>* lines) {
+    if (backendTextWidth(box.font, line) <= limit) {
+        lines->push_back(line);
+        return;
+    }
+    std::string current;
+    std::size_t start = 0;
+    while (start <= line.size()) {
+        std::size_t blank = line.find(' ', start);
+        std::string word = line.substr(start, blank == std::string::npos ? std::string::npos : blank - start);
+        std::string joined = current.empty() ? word : current + " " + word;
+        if (!current.empty() && !word.empty() && backendTextWidth(box.font, joined) > limit) {
+            lines->push_back(current);
+            current = word;
+        } else {
+            current = joined;
+        }
+        if (blank == std::string::npos) {
+            break;
+        }
+        start = blank + 1;
+    }
+    while (!current.empty() && current.back() == ' ') {
+        current.pop_back();
+    }
+    if (!current.empty()) {
+        lines->push_back(current);
+    }
+}
+
+// The box's size, at most `widest` wide where it can be: its text broken
+// into lines that fit.
+void layOut(Box& box, const std::string& caption, int widest) {
     const Measures& m = box.measures;
     int descent = 0;
     backendFontMetrics(box.font, &box.ascent, &descent);
     box.lineHeight = box.ascent + descent;
-    int widest = 0;
-    for (const std::string& line : box.lines) {
-        widest = std::max(widest, backendTextWidth(box.font, line));
-    }
     int iconSpace = box.errorIcon != 0 ? m.iconSize + m.margin : 0;
+    std::vector<std::string> lines;
+    for (const std::string& line : box.text) {
+        wrapLine(box, line, widest - 2 * m.margin - iconSpace, &lines);
+    }
+    box.lines = lines;
+    int widestLine = 0;
+    for (const std::string& line : box.lines) {
+        widestLine = std::max(widestLine, backendTextWidth(box.font, line));
+    }
     box.contentHeight = std::max((int)box.lines.size() * box.lineHeight, box.errorIcon != 0 ? m.iconSize : 0);
-    box.width = std::max({2 * m.margin + iconSpace + widest, 2 * m.margin + m.buttonWidth,
-                          backendTextWidth(box.captionFont, caption) + m.captionRoom, m.minimumWidth});
+    int room = std::max({2 * m.margin + iconSpace + widestLine, 2 * m.margin + m.buttonWidth, m.minimumWidth});
+    // The caption's room gives way to the screen; the text and button do not.
+    box.width = std::max(room, std::min(backendTextWidth(box.captionFont, caption) + m.captionRoom, widest));
     box.height = 3 * m.margin + box.contentHeight + m.buttonHeight;
 }
 
@@ -209,18 +252,13 @@ int runBox(Box& box, const std::string& caption, WindowRecord* owner, std::strin
         closeFonts(box);
         return 0;
     }
-    layOut(box, caption);
-    const Measures& m = box.measures;
+    // The frame comes first: the box is as wide as the screen leaves room
+    // for inside it.
+    int screenWidth = backendScreenWidth();
+    int screenHeight = backendScreenHeight();
+    layOut(box, caption, INT_MAX);
     box.window = backendCreateBoxWindow(nullptr, 0, 0, box.width, box.height, caption, faceColour, owner, why);
-    box.button = box.window != nullptr
-                     ? backendCreateBoxWindow(box.window, (box.width - m.buttonWidth) / 2,
-                                              box.height - m.margin - m.buttonHeight, m.buttonWidth, m.buttonHeight,
-                                              buttonLabel, buttonColour, nullptr, why)
-                     : nullptr;
-    if (box.button == nullptr) {
-        if (box.window != nullptr) {
-            backendDestroyBoxWindow(box.window);
-        }
+    if (box.window == nullptr) {
         closeFonts(box);
         return 0;
     }
@@ -228,13 +266,23 @@ int runBox(Box& box, const std::string& caption, WindowRecord* owner, std::strin
     if (backendBoxFrame(box.window, &frame) == 0) {
         frame = classicDialogFrame();
     }
-    int outerWidth = box.width + frame.left + frame.right;
-    int outerHeight = box.height + frame.top + frame.bottom;
-    int x = centred(backendScreenWidth(), outerWidth) + frame.left;
-    int y = centred(backendScreenHeight(), outerHeight) + frame.top;
+    if (box.width + frame.left + frame.right > screenWidth) {
+        layOut(box, caption, std::max(1, screenWidth - frame.left - frame.right));
+    }
+    const Measures& m = box.measures;
+    box.button = backendCreateBoxWindow(box.window, (box.width - m.buttonWidth) / 2,
+                                        box.height - m.margin - m.buttonHeight, m.buttonWidth, m.buttonHeight,
+                                        buttonLabel, buttonColour, nullptr, why);
+    if (box.button == nullptr) {
+        backendDestroyBoxWindow(box.window);
+        closeFonts(box);
+        return 0;
+    }
+    int x = centred(screenWidth, box.width + frame.left + frame.right) + frame.left;
+    int y = centred(screenHeight, box.height + frame.top + frame.bottom) + frame.top;
 
     shown = &box;
-    backendShowBoxWindow(box.window, x, y);
+    backendShowBoxWindow(box.window, x, y, box.width, box.height);
     // Only the box's own reports end this loop; everything else the backend
     // hands on waits in the queue.
     for (;;) {
@@ -325,15 +373,15 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     std::string body = text != nullptr ? text : "";
     const UINT iconMask = 0x000000F0;
     Box box = {};
-    box.lines = linesOf(body);
+    box.text = linesOf(body);
     box.errorIcon = (type & iconMask) == MB_ICONERROR ? 1 : 0;
     std::string why;
     if (runBox(box, title, findWindow(owner), &why) == 0) {
         // The text still reaches the user, which matters most for a fatal one.
         // Its lines joined by blanks.
         std::string line;
-        for (std::size_t i = 0; i < box.lines.size(); ++i) {
-            line += (i > 0 ? " " : "") + box.lines[i];
+        for (std::size_t i = 0; i < box.text.size(); ++i) {
+            line += (i > 0 ? " " : "") + box.text[i];
         }
         std::fprintf(stderr, "%s: cannot show the message box \"%s\" (%s): %s\n", program_invocation_short_name,
                      title.c_str(), why.c_str(), line.c_str());

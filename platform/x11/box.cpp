@@ -368,23 +368,24 @@ int backendBoxFrame(BoxWindow* window, FrameExtents* frame) {
 
 // The box keeps its place and size: the frame comes around the client area
 // where the core put it (static gravity), as around the program's windows.
-void backendShowBoxWindow(BoxWindow* window, int x, int y) {
+void backendShowBoxWindow(BoxWindow* window, int x, int y, int width, int height) {
     Display* d = xDisplay();
     int rootX = primaryMonitor().x + x;
     int rootY = primaryMonitor().y + y;
+    width = std::max(1, width);
+    height = std::max(1, height);
     XSizeHints* size = XAllocSizeHints();
-    XWindowAttributes attributes = {};
-    if (size != nullptr && XGetWindowAttributes(d, window->window, &attributes) != 0) {
-        size->flags = USPosition | PSize | PMinSize | PMaxSize | PWinGravity;
+    if (size != nullptr) {
+        size->flags = USPosition | USSize | PMinSize | PMaxSize | PWinGravity;
         size->x = rootX;
         size->y = rootY;
-        size->width = size->min_width = size->max_width = attributes.width;
-        size->height = size->min_height = size->max_height = attributes.height;
+        size->width = size->min_width = size->max_width = width;
+        size->height = size->min_height = size->max_height = height;
         size->win_gravity = StaticGravity;
         XSetWMNormalHints(d, window->window, size);
     }
     XFree(size);
-    XMoveWindow(d, window->window, rootX, rootY);
+    XMoveResizeWindow(d, window->window, rootX, rootY, width, height);
     XMapSubwindows(d, window->window);
     XMapRaised(d, window->window);
     XFlush(d);
