@@ -189,7 +189,7 @@ void coreBoxCloseRequested(BoxWindow* window);
 [[noreturn]] void coreExit(int status);
 // A failure nothing can go on from (the display is gone): the reason in one
 // line on stderr, then the exit with status 1, asking nothing more of the
-// backend, which may be what failed.
+// backend, which may be what failed, nor of the libraries' exit handlers.
 [[noreturn]] void coreFatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Input waits in the queue already: reading more can wait a little.
 int coreInputWaiting(void);

@@ -2,6 +2,8 @@
 // coreExit: WinMain's return, a quit signal that leaves nothing to close,
 // a failure nothing can go on from. So the backend is stopped the same way
 // whatever the end, and no backend ends the process by itself.
+#include <unistd.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +37,8 @@ void coreFatal(const char* format, ...) {
     va_start(arguments, format);
     printLine(format, arguments);
     va_end(arguments);
-    // What failed may be the window system itself: nothing more is asked of it.
-    std::exit(1);
+    // What failed may be the window system itself: nothing more is asked of
+    // it, nor of the libraries over it (their exit handlers would ask).
+    std::fflush(nullptr);
+    _exit(1);
 }

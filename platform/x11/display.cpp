@@ -122,6 +122,12 @@ void findPrimaryMonitor(void) {
     XRRFreeScreenResources(resources);
 }
 
+// The server went away under us: no request can be made any more. Xlib
+// would end the process here itself, after two lines of its own.
+int onXConnectionLost(Display* lost) {
+    coreFatal("lost the display %s: its X server ended or closed the connection", DisplayString(lost));
+}
+
 }  // namespace
 
 Display* xDisplay(void) { return display; }
@@ -188,6 +194,7 @@ int backendStart(std::string* why) {
         return 0;
     }
     XSetErrorHandler(onXError);
+    XSetIOErrorHandler(onXConnectionLost);
     takeOverQuitSignals();
     findPrimaryMonitor();
     openInputMethod();
