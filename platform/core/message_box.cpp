@@ -281,6 +281,7 @@ int runBox(Box& box, const std::string& caption, WindowRecord* owner, std::strin
     int x = centred(screenWidth, box.width + frame.left + frame.right) + frame.left;
     int y = centred(screenHeight, box.height + frame.top + frame.bottom) + frame.top;
 
+    Box* under = shown;  // a box shown while another is up goes back to it
     shown = &box;
     backendShowBoxWindow(box.window, x, y, box.width, box.height);
     // Only the box's own reports end this loop; everything else the backend
@@ -291,7 +292,7 @@ int runBox(Box& box, const std::string& caption, WindowRecord* owner, std::strin
             break;
         }
     }
-    shown = nullptr;
+    shown = under;
     backendDestroyBoxWindow(box.window);
     closeFonts(box);
     return 1;
