@@ -93,14 +93,14 @@ WindowRecord* mainWindow(void);
 WindowRecord* captureWindow(void);
 const std::vector<WindowRecord*>& allWindows(void);
 LRESULT sendMessage(WindowRecord* window, UINT message, WPARAM wParam, LPARAM lParam);
-// Creates the native window on first need, with the visual of the pixel
-// format set (or the default one); 0 when it cannot be created, with the
-// reason in `why`.
+// Creates the native window on first need, for the pixel format set (or the
+// display's default); 0 when it cannot be created, with the reason in `why`.
 int ensureNativeWindow(WindowRecord* window, std::string* why);
-// Recreates an existing native window with the visual of a newly set format.
+// Recreates an existing native window for a newly set format.
 int recreateNativeWindow(WindowRecord* window, std::string* why);
 // Takes a pointer grab of the layer's own when the capture needs one: no
-// held button's grab covers it, and no release that will end it waits.
+// held button holds the pointer for it, and no release that will end it
+// waits.
 void keepCaptureGrab(void);
 
 // Win32's frame of a WS_OVERLAPPEDWINDOW window in the classic metrics,

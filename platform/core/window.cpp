@@ -452,9 +452,10 @@ BOOL WINAPI SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, i
     return TRUE;
 }
 
-// While a button is held, the window system's own grab brings every pointer
-// event to the window it was pressed in, outside it too, until the last
-// release: that covers a capture taken from the press, at no cost. Only a
+// While a button is down, the window system holds the pointer for the window
+// it was pressed in: every pointer event comes there, from outside it too,
+// until the last release. That covers a capture taken from the press, at no
+// cost. Only a
 // capture that outlives the buttons takes a grab of its own. Whether the
 // mouse outside reaches the window is decided as each message is taken
 // (queue.cpp).
