@@ -47,12 +47,12 @@ double backendRefreshRate(void);
 // in `why` when it has none.
 std::vector<PixelFormat> backendPixelFormats(std::string* why);
 
-// Native windows. Create makes the window with the visual of its pixel
-// format (window->pixelFormat, 0 for the default); the native window is the
+// Native windows. Create makes the window for its pixel format
+// (window->pixelFormat, 0 for the default); the native window is the
 // client area, placed and sized from the window rectangle less the frame.
 // Before it returns it learns the frame a window manager will put around it
 // (coreFrameChanged), so the window rectangle is the one the program gave.
-// The first show returns once the window is mapped. Move and resize place
+// The first show returns once the window is on the screen. Move and resize place
 // the client area for the window rectangle; resize also ends a state the
 // window manager imposed on the size (fullscreen, maximized).
 int backendCreateWindow(WindowRecord* window, std::string* why);
@@ -152,8 +152,11 @@ void coreMouseEvent(WindowRecord* window, UINT message, WPARAM flags, int x, int
 void coreKeyEvent(WindowRecord* window, const KeyEvent& key);
 // Text that came without a key of its own (an input method's composition).
 void coreCharacters(WindowRecord* window, const std::vector<WPARAM>& characters);
-// The window became viewable; the exposure that follows may say nothing new.
+// The window came on the screen (shown, or restored from an icon); where it
+// was shown with its paint due, the next paint is the showing's own, and an
+// exposure the showing brings asks for no other.
 void coreMapped(WindowRecord* window);
+// Part of the window's image was lost: it needs painting.
 void coreExposed(WindowRecord* window);
 // The client area's place in screen coordinates and its size, as the
 // native window has them.
