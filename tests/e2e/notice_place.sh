@@ -7,8 +7,6 @@
 # X window.
 . "$(dirname "$0")/lib.sh"
 screenWidth=$1 screenHeight=$2 wm=${3:-}
-# A dialog's frame in the classic metrics: 3 on each side, and the caption.
-DIALOG_FRAME="3 22 3 3"
 
 startXvfb "$screenWidth" "$screenHeight"
 [ "$wm" = openbox ] && startOpenbox
@@ -20,17 +18,15 @@ if [ "$wm" = openbox ]; then
     waitFor 5 "openbox's frame extents" frameExtentsOf "$NOTICE_WIN" >/dev/null
     frame=$(frameExtentsOf "$NOTICE_WIN")
 fi
-read -r left top right bottom <<<"$frame"
 # onScreen X Y W H: the rectangle lies within the screen.
 onScreen() {
     [ "$1" -ge 0 ] && [ "$2" -ge 0 ] && [ $(($1 + $3)) -le "$screenWidth" ] && [ $(($2 + $4)) -le "$screenHeight" ]
 }
 # The place settles once the window manager has framed the box.
 sleep 1
-read -r x y w h <<<"$(windowGeometry "$NOTICE_WIN")"
-outerX=$((x - left)) outerY=$((y - top)) outerW=$((w + left + right)) outerH=$((h + top + bottom))
-outer="$outerX $outerY $outerW $outerH"
-log "the notice's client area $x $y $w $h, frame $frame: the window $outer"
+outer=$(noticeWindowRectangle "$frame")
+read -r outerX outerY outerW outerH <<<"$outer"
+log "the notice's client area $(windowGeometry "$NOTICE_WIN"), frame $frame: the window $outer"
 
 onScreen $outer || fail "the notice's window $outer is not all on the ${screenWidth}x${screenHeight} screen"
 button=$(xwininfo -children -id "$NOTICE_WIN" 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "OK".*/\1/p' | head -n 1)
