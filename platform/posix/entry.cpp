@@ -7,16 +7,6 @@
 #include "platform/command_line.h"
 #include "platform/core/backend.h"
 
-namespace {
-
-// The instance handle is only ever compared and passed back to us.
-struct InstanceRecord {
-    int unused;
-};
-InstanceRecord instance = {0};
-
-}  // namespace
-
 int main(int argc, char** argv) {
     int answered = answerInformationOption(argc, argv);
     if (answered >= 0) {
@@ -27,5 +17,7 @@ int main(int argc, char** argv) {
         coreFatal("%s", why.c_str());
     }
     std::string commandLine = windowsCommandLine(argc, argv);
-    coreExit(WinMain(reinterpret_cast<HINSTANCE>(&instance), nullptr, &commandLine[0], SW_SHOWDEFAULT));
+    // The program's module, with the resources it links in.
+    HINSTANCE instance = coreModuleInstance(&programResources);
+    coreExit(WinMain(instance, nullptr, &commandLine[0], SW_SHOWDEFAULT));
 }
