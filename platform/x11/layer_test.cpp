@@ -1399,7 +1399,8 @@ std::string dismiss(const Dismissal& how, int* result) {
         close(fds[0]);
         Display* display = XOpenDisplay(nullptr);
         Window box = None;
-        for (int i = 0; display != nullptr && i < 500 && box == None; ++i, usleep(10000)) {
+        // A loaded machine may take a while to show it.
+        for (int i = 0; display != nullptr && i < 1500 && box == None; ++i, usleep(10000)) {
             Window focus = None;
             int revert = 0;
             XGetInputFocus(display, &focus, &revert);
