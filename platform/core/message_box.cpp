@@ -137,6 +137,14 @@ void wrapLine(const Box& box, const std::string& line, int limit, std::vector<st
         lines->push_back(line);
         return;
     }
+    auto finish = [lines](std::string text) {
+        while (!text.empty() && text.back() == ' ') {
+            text.pop_back();
+        }
+        if (!text.empty()) {
+            lines->push_back(text);
+        }
+    };
     std::string current;
     std::size_t start = 0;
     while (start <= line.size()) {
@@ -144,7 +152,7 @@ void wrapLine(const Box& box, const std::string& line, int limit, std::vector<st
         std::string word = line.substr(start, blank == std::string::npos ? std::string::npos : blank - start);
         std::string joined = current.empty() ? word : current + " " + word;
         if (!current.empty() && !word.empty() && backendTextWidth(box.font, joined) > limit) {
-            lines->push_back(current);
+            finish(current);
             current = word;
         } else {
             current = joined;
@@ -154,12 +162,7 @@ void wrapLine(const Box& box, const std::string& line, int limit, std::vector<st
         }
         start = blank + 1;
     }
-    while (!current.empty() && current.back() == ' ') {
-        current.pop_back();
-    }
-    if (!current.empty()) {
-        lines->push_back(current);
-    }
+    finish(current);
 }
 
 // The box's size, at most `widest` wide where it can be: its text broken
