@@ -37,6 +37,7 @@ test_packages="$run_packages $windows_packages
   googletest libgtest-dev libbenchmark-dev libxdamage-dev libxtst-dev
   xvfb xfonts-base xdotool x11-utils openbox imagemagick mesa-utils
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
+  x11-xkb-utils wmctrl fluxbox awesome
   desktop-file-utils appstream lintian mandoc man-db dpkg-dev file zip"
 
 group=${1:-run}

@@ -197,7 +197,7 @@ int backendStart(std::string* why) {
     XSetIOErrorHandler(onXConnectionLost);
     takeOverQuitSignals();
     findPrimaryMonitor();
-    openInputMethod();
+    startKeys();
     return 1;
 }
 
