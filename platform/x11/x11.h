@@ -53,6 +53,9 @@ MonitorArea primaryMonitor(void);
 void beginXErrorTrap(void);
 int endXErrorTrap(void);
 std::string xErrorText(int code);
+// How long a wait on the connection may sleep, in ms for poll (-1: until
+// something comes). Taken before the queue is looked at.
+int connectionWaitTimeout(void);
 
 // ---- the message box's windows and faces (box.cpp) ----
 // Hands an event of a box window to the core's box; 0 when the event is not
@@ -117,5 +120,20 @@ void forgetHeldKeys(void);
 void forgetFocusOf(WindowRecord* window);
 
 // ---- GLX (glx.cpp) ----
+// Reads the display's pixel formats on a thread of its own, on the one
+// connection, once the program first waits (its first box waits for the
+// user); backendPixelFormats then takes what it read.
+void startReadingPixelFormats(void);
+// The program waits: the thread may start reading.
+void letPixelFormatsBeRead(void);
+// The thread still reads. Waiting for a reply it may take events off the
+// connection into Xlib's queue, where a poll of the connection does not see
+// them: a wait looks at the queue again every few milliseconds meanwhile.
+int readingPixelFormats(void);
+// Until the thread is done: before an error trap, whose errors would
+// otherwise mix with the thread's.
+void finishReadingPixelFormats(void);
+// Before the connection closes: a thread not yet let read reads nothing.
+void stopReadingPixelFormats(void);
 // The window's swap interval is asked for afresh if its id comes back.
 void forgetSyncOf(Window xWindow);
