@@ -18,6 +18,8 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <fontconfig/fontconfig.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -184,7 +186,13 @@ WPARAM virtualKeyOfBoxKey(XKeyEvent& key) {
 
 void startFontSetUp(void) {
     if (fontSetUp == nullptr) {
+        // Signals stay the main thread's.
+        sigset_t all;
+        sigset_t previous;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &previous);
         fontSetUp = new std::thread([] { FcInit(); });
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     }
 }
 
@@ -309,13 +317,14 @@ BoxWindow* backendCreateBoxWindow(BoxWindow* parent, int x, int y, int width, in
     attributes.event_mask = parent == nullptr
                                 ? ExposureMask | KeyPressMask | StructureNotifyMask | PropertyChangeMask
                                 : ExposureMask | ButtonPressMask | ButtonReleaseMask | EnterWindowMask | LeaveWindowMask;
-    beginXErrorTrap();
+    // No error trap: one would wait for the pixel formats' reading, which
+    // the box is there to hide. A window of the parent's own visual and depth
+    // fails only for want of memory, which Xlib does not survive anyway.
     Window w = XCreateWindow(d, parent != nullptr ? parent->window : xRoot(), x, y, std::max(1, width),
                              std::max(1, height), 0, CopyFromParent, InputOutput, CopyFromParent,
                              CWBackPixel | CWEventMask, &attributes);
-    int error = endXErrorTrap();
-    if (error != 0 || w == None) {
-        *why = "X made no window for the box: " + xErrorText(error);
+    if (w == None) {
+        *why = "X made no window for the box";
         return nullptr;
     }
     BoxWindow* window = new BoxWindow{w, parent, nullptr, nullptr};

@@ -107,9 +107,11 @@ int desktopManagerRunning(void) {
     if (manager.empty()) {
         return 0;
     }
-    beginXErrorTrap();
+    // A check window that is gone fails the request, whose error is let
+    // pass: it names nothing. No trap, which would wait for the pixel
+    // formats' reading: the notice asks this before it is shown.
     std::vector<long> itself = cardinals((Window)manager[0], check, XA_WINDOW, 1);
-    return endXErrorTrap() == 0 && !itself.empty() && itself[0] == manager[0] ? 1 : 0;
+    return !itself.empty() && itself[0] == manager[0] ? 1 : 0;
 }
 
 // Such a window manager answers _NET_REQUEST_FRAME_EXTENTS: it lists the
