@@ -27,6 +27,7 @@ NullFailures failures = {0, 0, 0};
 // Events fed and not yet handed to the core, in order.
 std::vector<std::function<void()>>& pending = *new std::vector<std::function<void()>>;
 std::function<void()> onWait;
+std::function<void()> onBoxWait;
 int waitsSinceReset = 0;
 const int defaultFrameBound = 5000;
 const int defaultWaitBound = 1000000;
@@ -197,7 +198,9 @@ void moveFocusTo(WindowRecord* window) {
 
 void nullReset(void) {
     pending.clear();
+    forgetBoxes();
     onWait = nullptr;
+    onBoxWait = nullptr;
     nullOnSwap(nullptr);
     // What is still alive goes, as it would at the process's end.
     for (WindowRecord* window : allWindows()) {
@@ -239,6 +242,16 @@ void nullSetWindowManagerFrame(int present, int left, int top, int right, int bo
 
 void nullSetFailures(const NullFailures& set) { failures = set; }
 
+void feedEvent(std::function<void()> event) { feed(std::move(event)); }
+
+int windowManagerFrame(FrameExtents* frame) {
+    if (managerPresent == 0) {
+        return 0;
+    }
+    *frame = managerFrame;
+    return 1;
+}
+
 const NullFailures& displayFailures(void) { return failures; }
 
 int keyOfLetter(char letter) {
@@ -256,6 +269,10 @@ void nullSetKeyboardLayout(const std::string& name) { layout = name == "de" ? de
 void nullKeyDown(int code) {
     const LayoutKey* key = keyOf(code);
     if (key == nullptr) {
+        return;
+    }
+    // A box that is up has the keyboard.
+    if (boxKeyDown(key->virtualKey) != 0) {
         return;
     }
     int repeat = std::find(heldKeys.begin(), heldKeys.end(), code) != heldKeys.end() ? 1 : 0;
@@ -412,6 +429,8 @@ void nullSetLoopBounds(int frames, int waits) {
     waitBound = waits;
 }
 
+void nullOnBoxWait(std::function<void()> hook) { onBoxWait = std::move(hook); }
+
 HWND nullLastWindow(void) {
     return allWindows().size() > windowsBeforeReset ? handleOf(allWindows().back()) : nullptr;
 }
@@ -494,9 +513,9 @@ int backendWait(void) {
     if (++waitsSinceReset > waitBound && waitBound > 0) {
         endRunawayLoop("waits for input", waitsSinceReset - 1);
     }
-    if (pending.empty() && onWait) {
-        // Copied first: the hook may replace itself.
-        std::function<void()> hook = onWait;
+    // Copied first: the hook may replace itself.
+    std::function<void()> hook = nullBoxShown() != 0 ? onBoxWait : onWait;
+    if (pending.empty() && hook) {
         hook();
     }
     return pending.empty() ? 0 : 1;
@@ -620,23 +639,10 @@ int backendGrabPointer(WindowRecord* window) {
 void backendUngrabPointer(void) {
     observeSeam("backendUngrabPointer", nullptr);
     pointerGrab = nullptr;
-}
-
-int backendButtonGrabHolds(void) { return buttonsHeld != 0 && buttonGrabEnded == 0 ? 1 : 0; }
-
-void backendButtonGrabEnded(void) {
-    observeSeam("backendButtonGrabEnded", nullptr);
+    // A button still held has lost its own hold with ours.
     if (buttonsHeld != 0) {
         buttonGrabEnded = 1;
     }
 }
 
-// No box is drawn: it is shown and dismissed at once, as a user would
-// press OK. Its caption and text are in the log.
-int backendMessageBox(WindowRecord* owner, const std::string& caption, const std::string& text, int,
-                      std::string*) {
-    observeSeam("backendMessageBox", owner);
-    (void)caption;
-    (void)text;
-    return 1;
-}
+int backendButtonHoldsPointer(void) { return buttonsHeld != 0 && buttonGrabEnded == 0 ? 1 : 0; }

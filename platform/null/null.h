@@ -105,12 +105,25 @@ void nullFocus(HWND hwnd, int focused);
 // SIGINT or SIGTERM.
 void nullQuitSignal(void);
 
+// ---- the message box ----
+
+// A box is up, with the keyboard focus: keys go to it.
+int nullBoxShown(void);
+// A click with the left button at the middle of the box window called
+// `name` (a child's name, such as its button's "OK"), pressed and released
+// there; 0 when no box window of that name is shown.
+int nullClickBox(const std::string& name);
+
 // ---- hooks ----
 
 // Runs when the core waits for input and nothing is fed: the hook may feed
 // some. Fed nothing, the display is gone, and the wait fails (GetMessageA
 // returns -1), so a test never hangs on a queue nothing fills.
 void nullOnWait(std::function<void()> hook);
+// The same while a message box is up, in its modal loop. Fed nothing, the
+// wait fails and the box goes as if dismissed: a program run with no one to
+// dismiss its notice goes on past it.
+void nullOnBoxWait(std::function<void()> hook);
 // Runs at each SwapBuffers, after it is logged, with the number of swaps so
 // far (1 for the first).
 void nullOnSwap(std::function<void(int swaps)> hook);

@@ -4,6 +4,7 @@
 
 #include <EGL/egl.h>
 
+#include <functional>
 #include <string>
 
 #include "platform/core/backend.h"
@@ -42,8 +43,20 @@ void resetSwaps(int bound);
 
 // ---- the display (display.cpp) ----
 const NullFailures& displayFailures(void);
+// An event, handed to the core at the next pump.
+void feedEvent(std::function<void()> event);
+// The frame a window manager states; 0 with none.
+int windowManagerFrame(FrameExtents* frame);
+
+// ---- the box (box.cpp) ----
+// A key went down while a box has the keyboard focus: it goes to the box; 0
+// when no box has it.
+int boxKeyDown(WPARAM virtualKey);
+void forgetBoxes(void);
 
 // ---- the log (observer.cpp) ----
 // A call across the seam or a report up it, about a window or none.
 void observeSeam(const char* name, const WindowRecord* window);
+// With the text it carries.
+void observeSeamText(const char* name, const std::string& text);
 void clearObserved(void);

@@ -56,6 +56,10 @@ void observeSeam(const char* name, const WindowRecord* window) {
     everything.push_back(RecordedCall{name, std::move(args), "", ""});
 }
 
+void observeSeamText(const char* name, const std::string& text) {
+    everything.push_back(RecordedCall{name, {}, text, ""});
+}
+
 void clearObserved(void) {
     calls.clear();
     everything.clear();

@@ -556,8 +556,10 @@ TEST_F(CoreRules, PalettesAreCopiedSelectedAndRealized) {
     EXPECT_EQ(CreatePalette(&description.head), nullptr);
 }
 
-// The null display shows no box: it is dismissed at once, as by OK.
-TEST_F(CoreRules, MessageBoxLogsPrintsItsLineAndCrossesTheSeam) {
+// The box is the core's; the null display gives it windows and a face, and
+// with nothing fed to answer it, takes it down at once, as by OK. What it
+// drew crossed the seam.
+TEST_F(CoreRules, MessageBoxLogsPrintsItsLineAndDrawsItsText) {
     testing::internal::CaptureStderr();
     int answer = MessageBoxA(nullptr, "line one\nline two", "Error", MB_ICONERROR | MB_OK);
     std::string printed = testing::internal::GetCapturedStderr();
@@ -565,7 +567,14 @@ TEST_F(CoreRules, MessageBoxLogsPrintsItsLineAndCrossesTheSeam) {
     EXPECT_EQ(printed, "MessageBoxA caption=\"Error\" text=\"line one\\nline two\" type=0x10\n");
     EXPECT_EQ(recordedCalls().back().text, "line one\nline two");
     EXPECT_EQ(recordedCalls().back().caption, "Error");
-    EXPECT_EQ(seamNames(), std::vector<std::string>{"backendMessageBox"});
+    std::vector<std::string> drawn;
+    for (const RecordedCall& call : observedLog()) {
+        if (call.name == "backendDrawText") {
+            drawn.push_back(call.text);
+        }
+    }
+    EXPECT_EQ(drawn, (std::vector<std::string>{"Error: line one", "Error: line two", "OK: OK"}));
+    EXPECT_EQ(nullBoxShown(), 0);
 }
 
 }  // namespace
