@@ -1,7 +1,8 @@
 // The null display's side of the message box: box windows without a
 // screen, a face whose every character has the same advance, and the keys
 // and clicks a program feeds while a box is up. The core lays the box out,
-// draws it and runs its loop; the drawing lands nowhere, but is logged.
+// draws it and runs its loop; the drawing lands nowhere, but is logged, with
+// the box window's name and the text drawn.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -83,22 +84,30 @@ void forgetBoxes(void) {
 
 // ---- the seam ----
 
-double backendTextDpi(void) { return 96.0; }
+double backendTextDpi(void) {
+    observeSeam("backendTextDpi", nullptr);
+    return 96.0;
+}
 
 BoxFont* backendOpenFont(double pixels, int bold, std::string*) {
     observeSeam("backendOpenFont", nullptr);
     return new BoxFont{pixels, bold};
 }
 
-void backendCloseFont(BoxFont* font) { delete font; }
+void backendCloseFont(BoxFont* font) {
+    observeSeam("backendCloseFont", nullptr);
+    delete font;
+}
 
 void backendFontMetrics(BoxFont* font, int* ascent, int* descent) {
+    observeSeam("backendFontMetrics", nullptr);
     *ascent = (int)(font->pixels * 0.8 + 0.5);
     *descent = (int)(font->pixels * 0.2 + 0.5);
 }
 
 // Every character half the face's height wide.
 int backendTextWidth(BoxFont* font, const std::string& text) {
+    observeSeamText("backendTextWidth", text);
     return (int)(text.size() * (font->pixels / 2.0) + 0.5);
 }
 
@@ -131,7 +140,10 @@ void backendDestroyBoxWindow(BoxWindow* window) {
     }
 }
 
-int backendBoxFrame(BoxWindow*, FrameExtents* frame) { return windowManagerFrame(frame); }
+int backendBoxFrame(BoxWindow* window, FrameExtents* frame) {
+    observeSeamText("backendBoxFrame", window->name);
+    return windowManagerFrame(frame);
+}
 
 void backendShowBoxWindow(BoxWindow* window, int x, int y, int width, int height) {
     observeSeamText("backendShowBoxWindow", window->name);
@@ -149,11 +161,17 @@ void backendShowBoxWindow(BoxWindow* window, int x, int y, int width, int height
     }
 }
 
-void backendFillRectangle(BoxWindow*, int, int, int, int, BoxColour) {}
+void backendFillRectangle(BoxWindow* window, int, int, int, int, BoxColour) {
+    observeSeamText("backendFillRectangle", window->name);
+}
 
-void backendFillDisc(BoxWindow*, int, int, int, BoxColour) {}
+void backendFillDisc(BoxWindow* window, int, int, int, BoxColour) {
+    observeSeamText("backendFillDisc", window->name);
+}
 
-void backendDrawLine(BoxWindow*, int, int, int, int, int, BoxColour) {}
+void backendDrawLine(BoxWindow* window, int, int, int, int, int, BoxColour) {
+    observeSeamText("backendDrawLine", window->name);
+}
 
 void backendDrawText(BoxWindow* window, BoxFont*, int, int, const std::string& text, BoxColour) {
     observeSeamText("backendDrawText", window->name + ": " + text);

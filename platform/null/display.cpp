@@ -492,7 +492,10 @@ int backendStart(std::string*) {
 
 void backendStop(void) { observeSeam("backendStop", nullptr); }
 
-std::string backendDisplayName(void) { return "null"; }
+std::string backendDisplayName(void) {
+    observeSeam("backendDisplayName", nullptr);
+    return "null";
+}
 
 void backendPump(void) {
     // Reports handed over may feed more (a show reports its map): those wait
@@ -521,9 +524,20 @@ int backendWait(void) {
     return pending.empty() ? 0 : 1;
 }
 
-int backendScreenWidth(void) { return monitor.width; }
-int backendScreenHeight(void) { return monitor.height; }
-double backendRefreshRate(void) { return monitor.refreshRate; }
+int backendScreenWidth(void) {
+    observeSeam("backendScreenWidth", nullptr);
+    return monitor.width;
+}
+
+int backendScreenHeight(void) {
+    observeSeam("backendScreenHeight", nullptr);
+    return monitor.height;
+}
+
+double backendRefreshRate(void) {
+    observeSeam("backendRefreshRate", nullptr);
+    return monitor.refreshRate;
+}
 
 int backendCreateWindow(WindowRecord* window, std::string* why) {
     observeSeam("backendCreateWindow", window);
@@ -645,4 +659,7 @@ void backendUngrabPointer(void) {
     }
 }
 
-int backendButtonHoldsPointer(void) { return buttonsHeld != 0 && buttonGrabEnded == 0 ? 1 : 0; }
+int backendButtonHoldsPointer(void) {
+    observeSeam("backendButtonHoldsPointer", nullptr);
+    return buttonsHeld != 0 && buttonGrabEnded == 0 ? 1 : 0;
+}

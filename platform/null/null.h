@@ -11,7 +11,8 @@
 //
 // The observer logs, in the order they happen, every windows.h call the
 // program makes (passed on to the core unchanged), every call across the
-// seam and every report up it. It holds no Win32 rule of its own.
+// seam and every report up it (but a pump that finds nothing to hand over,
+// which the loop makes before every frame). It holds no Win32 rule of its own.
 #pragma once
 
 #include <windows.h>
