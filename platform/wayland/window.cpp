@@ -1,0 +1,349 @@
+// The Wayland surfaces of our window records: an xdg toplevel with the
+// window's title and the desktop entry's id as app id (the shell takes the
+// icon from the entry), held at its size by min = max, decorated by the
+// compositor where it offers that, shown at the outputs' scale.
+//
+// A compositor places its windows itself: a client can neither put a window
+// anywhere nor learn where it is. The window rectangle keeps the place the
+// program gave it, and screen positions are the client area's place in it.
+// The compositor draws its frame and does not tell its size, so the client
+// area is the one inside Win32's classic frame, as on X without a window
+// manager.
+#include <wayland-egl.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "fractional-scale-v1-client.h"
+#include "platform/wayland/wayland.h"
+#include "viewporter-client.h"
+#include "xdg-decoration-unstable-v1-client.h"
+#include "xdg-shell-client.h"
+
+namespace {
+
+const char appId[] = "io.github.quellmar.viewer";
+
+int clientOrOne(int size) { return std::max(1, size); }
+
+// ---- the surface's outputs and scale ----
+
+void surfaceEnter(void* data, wl_surface*, wl_output* output) {
+    WindowRecord* window = static_cast<WindowRecord*>(data);
+    WaylandWindow* native = waylandOf(window);
+    if (native == nullptr) {
+        return;
+    }
+    native->outputs.push_back(output);
+    applyScale(window);
+}
+
+void surfaceLeave(void* data, wl_surface*, wl_output* output) {
+    WindowRecord* window = static_cast<WindowRecord*>(data);
+    WaylandWindow* native = waylandOf(window);
+    if (native == nullptr) {
+        return;
+    }
+    native->outputs.erase(std::remove(native->outputs.begin(), native->outputs.end(), output), native->outputs.end());
+    applyScale(window);
+}
+
+const wl_surface_listener surfaceListener = {surfaceEnter, surfaceLeave};
+
+void preferredScale(void* data, wp_fractional_scale_v1*, uint32_t scale) {
+    WindowRecord* window = static_cast<WindowRecord*>(data);
+    WaylandWindow* native = waylandOf(window);
+    if (native != nullptr && scale > 0) {
+        native->preferredScale = (int)scale;
+        applyScale(window);
+    }
+}
+
+const wp_fractional_scale_v1_listener fractionalListener = {preferredScale};
+
+// ---- the shell's configure ----
+
+// What the last toplevel configure asked, applied at its surface configure.
+struct AskedConfigure {
+    int width;
+    int height;
+    int maximized;
+    int fullscreen;
+};
+
+void toplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t height, wl_array* states) {
+    WindowRecord* window = static_cast<WindowRecord*>(data);
+    WaylandWindow* native = waylandOf(window);
+    if (native == nullptr) {
+        return;
+    }
+    int maximized = 0;
+    int fullscreen = 0;
+    const uint32_t* state = static_cast<const uint32_t*>(states->data);
+    for (std::size_t i = 0; i < states->size / sizeof(uint32_t); ++i) {
+        maximized |= state[i] == XDG_TOPLEVEL_STATE_MAXIMIZED ? 1 : 0;
+        fullscreen |= state[i] == XDG_TOPLEVEL_STATE_FULLSCREEN ? 1 : 0;
+    }
+    noteCoreNews();
+    native->fullscreen = fullscreen;
+    if (native->maximized != maximized) {
+        native->maximized = maximized;
+        coreMaximized(window, maximized);
+    }
+    // A size asked other than ours is told to the program as the window
+    // manager's resize would be on X; its size handler answers with its own.
+    // Zero leaves the size to us.
+    if (width > 0 && height > 0 && (width != native->logicalWidth || height != native->logicalHeight)) {
+        double unit = (double)clientOrOne(clientWidth(window)) / std::max(1, native->logicalWidth);
+        coreResized(window, (int)std::lround(width * unit), (int)std::lround(height * unit));
+    }
+}
+
+void toplevelClose(void* data, xdg_toplevel*) {
+    noteCoreNews();
+    coreCloseRequested(static_cast<WindowRecord*>(data));
+}
+void toplevelBounds(void*, xdg_toplevel*, int32_t, int32_t) {}
+void toplevelCapabilities(void*, xdg_toplevel*, wl_array*) {}
+
+const xdg_toplevel_listener toplevelListener = {toplevelConfigure, toplevelClose, toplevelBounds,
+                                                toplevelCapabilities};
+
+void surfaceConfigure(void* data, xdg_surface* shellSurface, uint32_t serial) {
+    WindowRecord* window = static_cast<WindowRecord*>(data);
+    xdg_surface_ack_configure(shellSurface, serial);
+    WaylandWindow* native = waylandOf(window);
+    if (native != nullptr && native->configured == 0) {
+        native->configured = 1;
+        coreMapped(window);
+        coreExposed(window);
+    }
+}
+
+const xdg_surface_listener shellSurfaceListener = {surfaceConfigure};
+
+void decorationConfigure(void*, zxdg_toplevel_decoration_v1*, uint32_t) {}
+const zxdg_toplevel_decoration_v1_listener decorationListener = {decorationConfigure};
+
+// The fixed size, in the compositor's units.
+void holdSize(WaylandWindow* native) {
+    if (native->toplevel != nullptr) {
+        xdg_toplevel_set_min_size(native->toplevel, native->logicalWidth, native->logicalHeight);
+        xdg_toplevel_set_max_size(native->toplevel, native->logicalWidth, native->logicalHeight);
+    }
+}
+
+void giveRole(WindowRecord* window) {
+    WaylandWindow* native = waylandOf(window);
+    WaylandGlobals& globals = wayland();
+    native->configured = 0;
+    native->shellSurface = xdg_wm_base_get_xdg_surface(globals.shell, native->surface);
+    xdg_surface_add_listener(native->shellSurface, &shellSurfaceListener, window);
+    native->toplevel = xdg_surface_get_toplevel(native->shellSurface);
+    xdg_toplevel_add_listener(native->toplevel, &toplevelListener, window);
+    xdg_toplevel_set_title(native->toplevel, window->title.c_str());
+    xdg_toplevel_set_app_id(native->toplevel, appId);
+    holdSize(native);
+    if (globals.decorations != nullptr) {
+        native->decoration = zxdg_decoration_manager_v1_get_toplevel_decoration(globals.decorations, native->toplevel);
+        zxdg_toplevel_decoration_v1_add_listener(native->decoration, &decorationListener, window);
+        zxdg_toplevel_decoration_v1_set_mode(native->decoration, ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
+    }
+    wl_surface_commit(native->surface);
+}
+
+void takeRole(WaylandWindow* native) {
+    if (native->decoration != nullptr) {
+        zxdg_toplevel_decoration_v1_destroy(native->decoration);
+        native->decoration = nullptr;
+    }
+    if (native->toplevel != nullptr) {
+        xdg_toplevel_destroy(native->toplevel);
+        native->toplevel = nullptr;
+    }
+    if (native->shellSurface != nullptr) {
+        xdg_surface_destroy(native->shellSurface);
+        native->shellSurface = nullptr;
+    }
+    native->configured = 0;
+}
+
+}  // namespace
+
+WaylandWindow* waylandOf(WindowRecord* window) {
+    return window != nullptr ? reinterpret_cast<WaylandWindow*>(window->native) : nullptr;
+}
+
+WindowRecord* windowOfSurface(wl_surface* surface) {
+    for (WindowRecord* window : allWindows()) {
+        WaylandWindow* native = waylandOf(window);
+        if (window->destroyed == 0 && native != nullptr && surface != nullptr && native->surface == surface) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+// The buffer holds the client area in device pixels. An integer scale that
+// divides it is the buffer scale; a fractional one, or one that does not
+// divide it, goes through a viewport to the size in the compositor's units.
+void applyScale(WindowRecord* window) {
+    WaylandWindow* native = waylandOf(window);
+    int width = clientOrOne(clientWidth(window));
+    int height = clientOrOne(clientHeight(window));
+    int scale = 1;
+    // Before the surface is on an output, the primary's scale; then the
+    // largest of those it is on.
+    const WaylandOutput* primary = primaryOutput();
+    int outputScale = primary != nullptr ? primary->scale : 1;
+    if (!native->outputs.empty()) {
+        outputScale = 1;
+        for (wl_output* output : native->outputs) {
+            outputScale = std::max(outputScale, scaleOfOutput(output));
+        }
+    }
+    native->outputScale = outputScale;
+    int logicalWidth = width;
+    int logicalHeight = height;
+    int viewported = 0;
+    if (native->preferredScale > 0 && native->viewport != nullptr) {
+        logicalWidth = std::max(1, (int)std::lround(width * 120.0 / native->preferredScale));
+        logicalHeight = std::max(1, (int)std::lround(height * 120.0 / native->preferredScale));
+        viewported = native->preferredScale != 120 ? 1 : 0;
+    } else if (outputScale > 1 && width % outputScale == 0 && height % outputScale == 0) {
+        scale = outputScale;
+        logicalWidth = width / scale;
+        logicalHeight = height / scale;
+    } else if (outputScale > 1 && native->viewport != nullptr) {
+        logicalWidth = std::max(1, (int)std::lround((double)width / outputScale));
+        logicalHeight = std::max(1, (int)std::lround((double)height / outputScale));
+        viewported = 1;
+    }
+    native->scale = scale;
+    wl_surface_set_buffer_scale(native->surface, scale);
+    if (native->viewport != nullptr) {
+        wp_viewport_set_destination(native->viewport, viewported != 0 ? logicalWidth : -1,
+                                    viewported != 0 ? logicalHeight : -1);
+    }
+    int changed = logicalWidth != native->logicalWidth || logicalHeight != native->logicalHeight;
+    native->logicalWidth = logicalWidth;
+    native->logicalHeight = logicalHeight;
+    native->bufferWidth = width;
+    native->bufferHeight = height;
+    if (native->eglWindow != nullptr) {
+        wl_egl_window_resize(native->eglWindow, width, height, 0, 0);
+    }
+    if (changed != 0) {
+        holdSize(native);
+    }
+}
+
+int backendCreateWindow(WindowRecord* window, std::string* why) {
+    WaylandGlobals& globals = wayland();
+    if (globals.display == nullptr) {
+        *why = "there is no connection to the compositor";
+        return 0;
+    }
+    WaylandWindow* native = new WaylandWindow{};
+    native->surface = wl_compositor_create_surface(globals.compositor);
+    if (native->surface == nullptr) {
+        delete native;
+        *why = "the compositor made no surface";
+        return 0;
+    }
+    wl_surface_add_listener(native->surface, &surfaceListener, window);
+    if (globals.viewporter != nullptr) {
+        native->viewport = wp_viewporter_get_viewport(globals.viewporter, native->surface);
+    }
+    if (globals.fractionalScales != nullptr) {
+        native->fractionalScale =
+            wp_fractional_scale_manager_v1_get_fractional_scale(globals.fractionalScales, native->surface);
+        wp_fractional_scale_v1_add_listener(native->fractionalScale, &fractionalListener, window);
+    }
+    window->native = reinterpret_cast<NativeWindow*>(native);
+    applyScale(window);
+    coreFrameChanged(window, classicFrame());
+    return 1;
+}
+
+void backendDestroyWindow(WindowRecord* window) {
+    WaylandWindow* native = waylandOf(window);
+    forgetInputOf(window);
+    destroyEglSurface(native);
+    if (native->frame != nullptr) {
+        wl_callback_destroy(native->frame);
+    }
+    takeRole(native);
+    if (native->fractionalScale != nullptr) {
+        wp_fractional_scale_v1_destroy(native->fractionalScale);
+    }
+    if (native->viewport != nullptr) {
+        wp_viewport_destroy(native->viewport);
+    }
+    wl_surface_destroy(native->surface);
+    wl_display_flush(wayland().display);
+    delete native;
+}
+
+// Returns once the shell has configured the window; it shows with its first
+// frame.
+void backendShowWindow(WindowRecord* window) {
+    WaylandWindow* native = waylandOf(window);
+    if (native->toplevel != nullptr) {
+        return;
+    }
+    giveRole(window);
+    for (int tries = 0; native->configured == 0 && tries < 100 && roundTrip() != 0; ++tries) {
+    }
+}
+
+// A hidden window has no role and no buffer.
+void backendHideWindow(WindowRecord* window) {
+    WaylandWindow* native = waylandOf(window);
+    takeRole(native);
+    wl_surface_attach(native->surface, nullptr, 0, 0);
+    wl_surface_commit(native->surface);
+    wl_display_flush(wayland().display);
+}
+
+void backendMinimizeWindow(WindowRecord* window) {
+    WaylandWindow* native = waylandOf(window);
+    if (native->toplevel != nullptr) {
+        xdg_toplevel_set_minimized(native->toplevel);
+        wl_display_flush(wayland().display);
+    }
+}
+
+void backendMaximizeWindow(WindowRecord* window) {
+    WaylandWindow* native = waylandOf(window);
+    if (native->toplevel != nullptr) {
+        xdg_toplevel_set_maximized(native->toplevel);
+        wl_display_flush(wayland().display);
+    }
+}
+
+void backendRestoreWindow(WindowRecord* window) {
+    WaylandWindow* native = waylandOf(window);
+    if (native->toplevel != nullptr && native->maximized != 0) {
+        xdg_toplevel_unset_maximized(native->toplevel);
+        wl_display_flush(wayland().display);
+    }
+}
+
+// No client places its window on Wayland: the rectangle keeps the place.
+void backendMoveWindow(WindowRecord*) {}
+
+// The program's size ends fullscreen, as its SetWindowPos on Win32 would.
+void backendResizeWindow(WindowRecord* window) {
+    WaylandWindow* native = waylandOf(window);
+    if (native->toplevel != nullptr && native->fullscreen != 0) {
+        xdg_toplevel_unset_fullscreen(native->toplevel);
+    }
+    applyScale(window);
+    wl_display_flush(wayland().display);
+}
+
+void backendPlaceWindow(WindowRecord* window) { backendResizeWindow(window); }
+
+// Wayland gives the focus only to what the user chose: a client may not take it.
+void backendActivateWindow(WindowRecord*) {}
