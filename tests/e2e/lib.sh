@@ -74,6 +74,7 @@ cleanup() {
     stopProcess "$OPENBOX_PID"
     stopProcess "$XVFB_PID"
     stopProcess "$XORG_PID"
+    [ -n "${E2E_COMPOSITOR:-}" ] && stopWaylandHelpers
     kill "$WATCHDOG_PID" 2>/dev/null
     rm -rf "$E2E_DIR"
     exit "$status"
@@ -538,3 +539,9 @@ escapeQuitsWithin() {
     log "exited $((($(clockMicroseconds) - start) / 1000)) ms after Escape"
     expectExitStatus 0
 }
+
+# Under a Wayland compositor (E2E_COMPOSITOR=sway or weston) the helpers above
+# that speak X have stand-ins.
+if [ -n "${E2E_COMPOSITOR:-}" ]; then
+    . "$(dirname "${BASH_SOURCE[0]}")/wayland/lib.sh"
+fi

@@ -1,0 +1,204 @@
+# The end-to-end helpers of lib.sh for a Wayland compositor in place of an X
+# server, sourced by lib.sh when E2E_COMPOSITOR is sway or weston: the same
+# scenarios, with windows found in the compositor's own terms and input and
+# pictures through its tools.
+#   sway    windows from swaymsg's tree (a window is its con id), keys through
+#           wtype, the mouse through the virtual pointer of VIRTUAL_INPUT,
+#           which also keeps a keyboard on the seat, pictures through grim.
+#   weston  in an X window of a private Xvfb: keys through xdotool there,
+#           pictures of the Xvfb's screen; a window is found by its
+#           background, as weston tells its clients' places to nobody.
+# The compositor's output takes the size the scenario asks of its X screen.
+. "$(dirname "${BASH_SOURCE[0]}")/../../../tools/compositor.sh"
+
+VIRTUAL_INPUT=${VIRTUAL_INPUT:-$(dirname "$VIEWER")/tests/e2e/wayland/virtual_input}
+OUTPUT_W="" OUTPUT_H=""
+POINTER_X=0 POINTER_Y=0
+POINTER_IN="" POINTER_OUT="" POINTER_PID=""
+
+# The X server's start stays at hand for weston, which runs in one.
+eval "startRealXvfb() $(declare -f startXvfb | tail -n +2)"
+
+# startXvfb WIDTH HEIGHT: the compositor, with an output of that size.
+startXvfb() {
+    OUTPUT_W=$1 OUTPUT_H=$2
+    case $E2E_COMPOSITOR in
+        sway)
+            startSway "$1" "$2"
+            startPointer
+            ;;
+        weston) startWeston "$1" "$2" ;;
+        *) fail "E2E_COMPOSITOR must be sway or weston, not '$E2E_COMPOSITOR'" ;;
+    esac
+}
+
+# The program sees the compositor alone: no X server in its environment.
+startViewer() {
+    [ -f "$VIEWER" ] || fail "no program at $VIEWER"
+    env -u DISPLAY "$@" "$VIEWER" >"$E2E_DIR/viewer.stdout" 2>"$E2E_DIR/viewer.stderr" &
+    VIEWER_PID=$!
+    log "viewer $VIEWER_PID (on $E2E_COMPOSITOR)"
+}
+
+stopWaylandHelpers() {
+    [ -n "$POINTER_PID" ] && { exec {POINTER_IN}>&- ; stopProcess "$POINTER_PID"; }
+    stopCompositor
+}
+
+# ---- windows under sway ----
+
+swayView() { swayViews | jq -c --argjson id "$1" 'select(.id == $id)'; }
+
+swayGeometry() { swayView "$1" | jq -r '"\(.x) \(.y) \(.w) \(.h)"' | grep .; }
+
+swayViewsTitled() { swayViews | jq -r --arg t "$1" 'select(.name == $t) | .id'; }
+
+# ---- windows under weston: the viewer's window is where its background is ----
+
+WESTON_MAIN=weston-main
+WESTON_NOTICE=weston-notice
+
+# screenArea COLOUR: "X Y W H" of the box around the screen's pixels of COLOUR.
+screenArea() {
+    import -window root -depth 8 miff:- 2>/dev/null |
+        convert - -fill white -opaque "#$1" -fill black +opaque white -format '%@' info: |
+        awk -F'[x+]' '$1 > 0 && $2 > 0 { print $3, $4, $1, $2 }'
+}
+
+case $E2E_COMPOSITOR in
+sway)
+    windowGeometry() { swayGeometry "$1"; }
+    windowsTitled() { swayViewsTitled "$1"; }
+    windowsOfPid() { swayViews | jq -r --argjson p "$1" 'select(.pid == $p) | .id'; }
+    windowViewable() { [ "$(swayView "$1" | jq -r .visible)" = true ]; }
+    windowGone() { ! windowViewable "$1"; }
+    windowProperty() { swayView "$1" | jq -r .name | grep -x '.*' || return 1; }
+    viewableWindowTitled() {
+        local w
+        for w in $(swayViewsTitled "$1"); do
+            windowViewable "$w" && echo "$w" && return 0
+        done
+        return 1
+    }
+    politeClose() { swaymsg "[con_id=$1] kill" >/dev/null || fail "sway could not close $1"; }
+    grabWindow() {
+        windowArea
+        grim -g "$WIN_X,$WIN_Y ${WIN_W}x$WIN_H" - 2>/dev/null | convert png:- -depth 8 "$1:-"
+    }
+    pixelColour() {
+        grim -g "$1,$2 1x1" - 2>/dev/null | convert png:- -depth 8 txt:- |
+            sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | head -n 1 | tr 'A-F' 'a-f'
+    }
+    ;;
+weston)
+    # The notice is the only window before the main one: its face.
+    windowGeometry() {
+        case $1 in
+            "$WESTON_MAIN") screenArea "$BACKGROUND" || screenArea "$FOG_BACKGROUND" ;;
+            "$WESTON_NOTICE") screenArea f0f0f0 ;;
+        esac
+    }
+    viewableWindowTitled() {
+        case $1 in
+            "$MAIN_TITLE") screenArea "$BACKGROUND" | grep -q . && echo "$WESTON_MAIN" ;;
+            "$NOTICE_CAPTION") screenArea f0f0f0 | grep -q . && echo "$WESTON_NOTICE" ;;
+            *) return 1 ;;
+        esac
+    }
+    windowGone() { ! windowGeometry "$1" | grep -q .; }
+    # weston's pointer follows the X pointer only by its relative motion:
+    # the X pointer stays parked.
+    pointerOnWindow() { :; }
+    ;;
+esac
+
+# The client area inside Win32's classic frame: the compositor draws its
+# frame and states no size of it.
+frameExtentsOf() { return 1; }
+
+# ---- input under sway ----
+
+# xdotool ARGS...: the commands of xdotool the scenarios use (mousemove,
+# mousedown, mouseup, key, windowfocus, getmouselocation), through the
+# virtual pointer and wtype.
+startPointer() {
+    [ -n "$POINTER_PID" ] && return 0
+    [ -x "$VIRTUAL_INPUT" ] || fail "no virtual input client at $VIRTUAL_INPUT"
+    coproc POINTER_PROCESS { "$VIRTUAL_INPUT" "$OUTPUT_W" "$OUTPUT_H" 2>"$SCRATCH_DIR/pointer.log"; }
+    POINTER_PID=$POINTER_PROCESS_PID
+    POINTER_IN=${POINTER_PROCESS[1]} POINTER_OUT=${POINTER_PROCESS[0]}
+    local answer
+    read -r -t 10 answer <&"$POINTER_OUT" && [ "$answer" = ok ] ||
+        fail "the virtual input devices did not start: $(cat "$SCRATCH_DIR/pointer.log")"
+}
+
+pointerCommand() {
+    local answer
+    startPointer
+    echo "$*" >&"$POINTER_IN"
+    read -r -t 10 answer <&"$POINTER_OUT" && [ "$answer" = ok ] ||
+        fail "the virtual pointer did not take '$*': $(cat "$SCRATCH_DIR/pointer.log")"
+}
+
+# wtypeKey NAME: one xdotool key name (Return, f, shift+f, Caps_Lock) through wtype.
+wtypeKey() {
+    local key=$1 modifiers=() releases=()
+    while [[ $key == *+* ]]; do
+        local modifier=${key%%+*}
+        case $modifier in
+            shift) modifier=shift ;;
+            ctrl | control) modifier=ctrl ;;
+            alt) modifier=alt ;;
+        esac
+        modifiers+=(-M "$modifier")
+        releases+=(-m "$modifier")
+        key=${key#*+}
+    done
+    if [ "${#key}" -eq 1 ]; then
+        wtype "${modifiers[@]}" "$key" "${releases[@]}"
+    else
+        wtype "${modifiers[@]}" -k "$key" "${releases[@]}"
+    fi
+}
+
+if [ "$E2E_COMPOSITOR" = sway ]; then
+    xdotool() {
+        local delay=0
+        while [ $# -gt 0 ]; do
+            case $1 in
+                mousemove)
+                    POINTER_X=$2 POINTER_Y=$3
+                    pointerCommand move "$2" "$3"
+                    shift 3
+                    ;;
+                mousedown | mouseup)
+                    pointerCommand "${1#mouse}" "$2"
+                    shift 2
+                    ;;
+                windowfocus)
+                    swaymsg "[con_id=$2] focus" >/dev/null 2>&1
+                    shift 2
+                    ;;
+                getmouselocation)
+                    echo "X=$POINTER_X"
+                    echo "Y=$POINTER_Y"
+                    return 0
+                    ;;
+                key)
+                    shift
+                    if [ "${1:-}" = --delay ]; then
+                        delay=$2
+                        shift 2
+                    fi
+                    local name
+                    for name in "$@"; do
+                        wtypeKey "$name"
+                        sleep "$(awk -v d="$delay" 'BEGIN { print d / 1000 }')"
+                    done
+                    return 0
+                    ;;
+                *) fail "xdotool $1 has no stand-in under sway" ;;
+            esac
+        done
+    }
+fi
