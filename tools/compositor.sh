@@ -61,7 +61,8 @@ CONF
 }
 
 # startWeston WIDTH HEIGHT: weston on its X11 backend in a private Xvfb of
-# that size, its one output filling the screen, without XWayland; weston
+# that size, its one output filling the screen (at 0, 0: no window manager
+# places it), without XWayland; weston
 # offers no server-side decorations, so a client draws its own frame.
 # Keys go to it through xdotool on the Xvfb; its pointer is relative, so the
 # X pointer is parked in a corner first. DISPLAY stays the Xvfb's for the
@@ -72,7 +73,7 @@ startWeston() {
     xdotool mousemove 0 0
     makeRuntimeFolder
     env XDG_RUNTIME_DIR="$COMPOSITOR_DIR" weston --backend=x11-backend.so --width="$width" --height="$height" \
-        --fullscreen --idle-time=0 --socket=wayland-1 >"$SCRATCH_DIR/weston.log" 2>&1 &
+        --idle-time=0 --socket=wayland-1 >"$SCRATCH_DIR/weston.log" 2>&1 &
     COMPOSITOR_PID=$!
     local deadline=$(($(clockMicroseconds) + 20000000))
     until compositorSocket >/dev/null; do
@@ -82,6 +83,9 @@ startWeston() {
     done
     WAYLAND_DISPLAY=$(compositorSocket)
     export WAYLAND_DISPLAY
+    # The pointer enters weston's window, in its corner over no client, so
+    # weston holds X's keyboard focus from the first key on.
+    xdotool mousemove 1 1 mousemove 0 0
     log "weston $COMPOSITOR_PID on $WAYLAND_DISPLAY in $DISPLAY at ${width}x${height}"
 }
 

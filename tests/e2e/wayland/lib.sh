@@ -61,7 +61,7 @@ WESTON_NOTICE=weston-notice
 # screenArea COLOUR: "X Y W H" of the box around the screen's pixels of COLOUR.
 screenArea() {
     import -window root -depth 8 miff:- 2>/dev/null |
-        convert - -fill white -opaque "#$1" -fill black +opaque white -format '%@' info: |
+        convert - -fill black +opaque "#$1" -fill white -opaque "#$1" -format '%@' info: |
         awk -F'[x+]' '$1 > 0 && $2 > 0 { print $3, $4, $1, $2 }'
 }
 
@@ -106,9 +106,18 @@ weston)
         esac
     }
     windowGone() { ! windowGeometry "$1" | grep -q .; }
-    # weston's pointer follows the X pointer only by its relative motion:
-    # the X pointer stays parked.
-    pointerOnWindow() { :; }
+    # weston's pointer follows the X pointer only by its relative motion,
+    # and weston gives its keyboard to the window it activates: the X
+    # pointer stays parked and X's focus stays on weston.
+    pressKey() {
+        shift
+        xdotool key --delay 50 "$@"
+    }
+    typeKeys() {
+        local delay=$1
+        shift 2
+        xdotool key --delay "$delay" "$@"
+    }
     ;;
 esac
 
