@@ -65,9 +65,23 @@ screenArea() {
         awk -F'[x+]' '$1 > 0 && $2 > 0 { print $3, $4, $1, $2 }'
 }
 
+# The notice's OK button is no window of its own: its face, inside the notice.
+OK_BUTTON=ok-button
+okButton() { echo "$OK_BUTTON"; }
+okButtonGeometry() {
+    local x y w h
+    read -r x y w h <<<"$(swayGeometry "$NOTICE_WIN")"
+    [ -n "$h" ] || return 1
+    grim -g "$x,$y ${w}x$h" - 2>/dev/null |
+        convert png:- -fill black +opaque "#e1e1e1" -fill white -opaque "#e1e1e1" -format '%@' info: |
+        awk -F'[x+]' -v x="$x" -v y="$y" '$1 > 0 && $2 > 0 { print x + $3, y + $4, $1, $2 }'
+}
+
 case $E2E_COMPOSITOR in
 sway)
-    windowGeometry() { swayGeometry "$1"; }
+    windowGeometry() {
+        if [ "$1" = "$OK_BUTTON" ]; then okButtonGeometry; else swayGeometry "$1"; fi
+    }
     windowsTitled() { swayViewsTitled "$1"; }
     windowsOfPid() { swayViews | jq -r --argjson p "$1" 'select(.pid == $p) | .id'; }
     windowViewable() { [ "$(swayView "$1" | jq -r .visible)" = true ]; }
@@ -149,25 +163,48 @@ pointerCommand() {
         fail "the virtual pointer did not take '$*': $(cat "$SCRATCH_DIR/pointer.log")"
 }
 
-# wtypeKey NAME: one xdotool key name (Return, f, shift+f, Caps_Lock) through wtype.
-wtypeKey() {
-    local key=$1 modifiers=() releases=()
+# typeKeys NAME...: xdotool key names (Return, f, shift+f, Caps_Lock), one
+# after the other. Keys alone go through wtype, whose keyboard brings a
+# keymap of its own each time (one level a key: a letter there has no
+# capital). Where any key has modifiers or is a lock key, all of them go
+# through the US keyboard that VIRTUAL_INPUT holds, as a keyboard's would
+# (modifiers down, the key, modifiers up), since a lock stays on the keyboard
+# that set it.
+usKeyboardKey() {
+    local key=$1 modifiers=() modifier
     while [[ $key == *+* ]]; do
-        local modifier=${key%%+*}
+        modifier=${key%%+*}
         case $modifier in
-            shift) modifier=shift ;;
-            ctrl | control) modifier=ctrl ;;
-            alt) modifier=alt ;;
+            shift) modifiers+=(Shift_L) ;;
+            ctrl | control) modifiers+=(Control_L) ;;
+            alt) modifiers+=(Alt_L) ;;
+            *) fail "no modifier $modifier under sway" ;;
         esac
-        modifiers+=(-M "$modifier")
-        releases+=(-m "$modifier")
         key=${key#*+}
     done
-    if [ "${#key}" -eq 1 ]; then
-        wtype "${modifiers[@]}" "$key" "${releases[@]}"
-    else
-        wtype "${modifiers[@]}" -k "$key" "${releases[@]}"
-    fi
+    for modifier in "${modifiers[@]}"; do pointerCommand press "$modifier"; done
+    pointerCommand press "$key"
+    pointerCommand release "$key"
+    for modifier in "${modifiers[@]}"; do pointerCommand release "$modifier"; done
+}
+
+typeNamedKeys() {
+    local delay=$1 name us=0
+    shift
+    for name in "$@"; do
+        case $name in *+* | Caps_Lock | Num_Lock) us=1 ;; esac
+    done
+    for name in "$@"; do
+        if [ "$us" -eq 1 ]; then
+            usKeyboardKey "$name"
+        elif [ "${#name}" -eq 1 ]; then
+            wtype "$name"
+        else
+            wtype -k "$name"
+        fi
+        [ "$delay" -gt 0 ] && sleep "$(awk -v d="$delay" 'BEGIN { print d / 1000 }')"
+    done
+    return 0
 }
 
 if [ "$E2E_COMPOSITOR" = sway ]; then
@@ -199,11 +236,7 @@ if [ "$E2E_COMPOSITOR" = sway ]; then
                         delay=$2
                         shift 2
                     fi
-                    local name
-                    for name in "$@"; do
-                        wtypeKey "$name"
-                        sleep "$(awk -v d="$delay" 'BEGIN { print d / 1000 }')"
-                    done
+                    typeNamedKeys "$delay" "$@"
                     return 0
                     ;;
                 *) fail "xdotool $1 has no stand-in under sway" ;;

@@ -8,6 +8,8 @@
  *   move X Y     the pointer to X, Y of the output (absolute)
  *   down N       button N pressed (1 left, 2 middle, 3 right, as xdotool)
  *   up N         released
+ *   press KEYSYM   the US layout's key of that keysym (Shift_L, Caps_Lock,
+ *   release KEYSYM f) pressed or released, with the modifiers it leaves
  * Usage: virtual_input WIDTH HEIGHT (the output's size, the extent of the
  * absolute motions). */
 #define _GNU_SOURCE
@@ -25,6 +27,9 @@
 #include "wlr-virtual-pointer-unstable-v1-client.h"
 
 static struct zwlr_virtual_pointer_manager_v1 *manager;
+static struct zwp_virtual_keyboard_v1 *keyboard;
+static struct xkb_keymap *usKeymap;
+static struct xkb_state *usState;
 static struct zwp_virtual_keyboard_manager_v1 *keyboards;
 static struct wl_seat *seat;
 
@@ -49,6 +54,7 @@ static void withdraw(void *data, struct wl_registry *registry, uint32_t name) {
 
 static const struct wl_registry_listener listener = {announce, withdraw};
 
+
 static uint32_t now(void) {
     struct timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
@@ -69,12 +75,40 @@ static int makeKeyboard(void) {
     if (fd < 0 || write(fd, text, size) != (ssize_t)size) {
         return 0;
     }
-    struct zwp_virtual_keyboard_v1 *keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(keyboards, seat);
+    keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(keyboards, seat);
     zwp_virtual_keyboard_v1_keymap(keyboard, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd, (uint32_t)size);
     close(fd);
     free(text);
-    xkb_keymap_unref(keymap);
-    xkb_context_unref(context);
+    usKeymap = keymap;
+    usState = xkb_state_new(keymap);
+    return usState != NULL;
+}
+
+/* The key whose first level is the keysym; 0 where the layout has none. */
+static xkb_keycode_t keyOf(xkb_keysym_t keysym) {
+    for (xkb_keycode_t key = xkb_keymap_min_keycode(usKeymap); key <= xkb_keymap_max_keycode(usKeymap); ++key) {
+        const xkb_keysym_t *syms = NULL;
+        if (xkb_keymap_key_get_syms_by_level(usKeymap, key, 0, 0, &syms) > 0 && syms[0] == keysym) {
+            return key;
+        }
+    }
+    return 0;
+}
+
+/* A key press or release as a keyboard sends it: the key, then the
+ * modifiers it leaves. */
+static int sendKey(const char *name, int down) {
+    xkb_keysym_t keysym = xkb_keysym_from_name(name, XKB_KEYSYM_NO_FLAGS);
+    xkb_keycode_t key = keysym != XKB_KEY_NoSymbol ? keyOf(keysym) : 0;
+    if (key == 0) {
+        return 0;
+    }
+    zwp_virtual_keyboard_v1_key(keyboard, now(), key - 8, down ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
+    xkb_state_update_key(usState, key, down ? XKB_KEY_DOWN : XKB_KEY_UP);
+    zwp_virtual_keyboard_v1_modifiers(keyboard, xkb_state_serialize_mods(usState, XKB_STATE_MODS_DEPRESSED),
+                                      xkb_state_serialize_mods(usState, XKB_STATE_MODS_LATCHED),
+                                      xkb_state_serialize_mods(usState, XKB_STATE_MODS_LOCKED),
+                                      xkb_state_serialize_layout(usState, XKB_STATE_LAYOUT_EFFECTIVE));
     return 1;
 }
 
@@ -110,6 +144,7 @@ int main(int argc, char **argv) {
     char line[128];
     while (fgets(line, sizeof line, stdin) != NULL) {
         int x = 0, y = 0, n = 0;
+        char name[64];
         if (sscanf(line, "move %d %d", &x, &y) == 2) {
             zwlr_virtual_pointer_v1_motion_absolute(pointer, now(), (uint32_t)(x < 0 ? 0 : x),
                                                     (uint32_t)(y < 0 ? 0 : y), width, height);
@@ -117,11 +152,18 @@ int main(int argc, char **argv) {
             zwlr_virtual_pointer_v1_button(pointer, now(), buttonOf(n), WL_POINTER_BUTTON_STATE_PRESSED);
         } else if (sscanf(line, "up %d", &n) == 1) {
             zwlr_virtual_pointer_v1_button(pointer, now(), buttonOf(n), WL_POINTER_BUTTON_STATE_RELEASED);
+        } else if (sscanf(line, "press %63s", name) == 1 || sscanf(line, "release %63s", name) == 1) {
+            if (sendKey(name, line[0] == 'p') == 0) {
+                fprintf(stderr, "virtual_input: the US layout has no key %s\n", name);
+                return 2;
+            }
         } else {
             fprintf(stderr, "virtual_input: unknown command: %s", line);
             return 2;
         }
-        zwlr_virtual_pointer_v1_frame(pointer);
+        if (line[0] == 'm' || line[0] == 'd' || line[0] == 'u') {
+            zwlr_virtual_pointer_v1_frame(pointer);
+        }
         if (wl_display_roundtrip(display) < 0) {
             fprintf(stderr, "virtual_input: the compositor closed the connection\n");
             return 1;
