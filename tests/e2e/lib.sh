@@ -27,6 +27,10 @@ VIEWER_KIND=$PROGRAM_KIND
 # The Xlib helper that asks a window to close; CMake passes its path.
 CLOSE_WINDOW=${CLOSE_WINDOW:-$(dirname "$VIEWER")/tests/e2e/close_window}
 
+# On X the program is an X client, as under an X desktop: no Wayland
+# compositor is named to it (tests/e2e/wayland/lib.sh gives it one instead).
+[ -z "${E2E_COMPOSITOR:-}" ] && unset WAYLAND_DISPLAY WAYLAND_SOCKET
+
 E2E_DIR=$(mktemp -d -t viewer-e2e.XXXXXX)
 SCRATCH_DIR=$E2E_DIR
 . "$(dirname "${BASH_SOURCE[0]}")/../../tools/xserver.sh"
