@@ -25,7 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/wayland/keymap.h"
+#include "platform/wayland/rules.h"
 #include "platform/wayland/wayland.h"
 
 namespace {

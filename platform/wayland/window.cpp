@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "fractional-scale-v1-client.h"
+#include "platform/wayland/rules.h"
 #include "platform/wayland/wayland.h"
 #include "viewporter-client.h"
 #include "xdg-decoration-unstable-v1-client.h"
@@ -191,7 +192,6 @@ void applyScale(WindowRecord* window) {
     WaylandWindow* native = waylandOf(window);
     int width = clientOrOne(clientWidth(window));
     int height = clientOrOne(clientHeight(window));
-    int scale = 1;
     // Before the surface is on an output, the primary's scale; then the
     // largest of those it is on.
     const WaylandOutput* primary = primaryOutput();
@@ -203,22 +203,11 @@ void applyScale(WindowRecord* window) {
         }
     }
     native->outputScale = outputScale;
-    int logicalWidth = width;
-    int logicalHeight = height;
-    int viewported = 0;
-    if (native->preferredScale > 0 && native->viewport != nullptr) {
-        logicalWidth = std::max(1, (int)std::lround(width * 120.0 / native->preferredScale));
-        logicalHeight = std::max(1, (int)std::lround(height * 120.0 / native->preferredScale));
-        viewported = native->preferredScale != 120 ? 1 : 0;
-    } else if (outputScale > 1 && width % outputScale == 0 && height % outputScale == 0) {
-        scale = outputScale;
-        logicalWidth = width / scale;
-        logicalHeight = height / scale;
-    } else if (outputScale > 1 && native->viewport != nullptr) {
-        logicalWidth = std::max(1, (int)std::lround((double)width / outputScale));
-        logicalHeight = std::max(1, (int)std::lround((double)height / outputScale));
-        viewported = 1;
-    }
+    SurfaceScale shown = surfaceScaleOf(width, height, outputScale, native->preferredScale, native->viewport != nullptr);
+    int logicalWidth = shown.logicalWidth;
+    int logicalHeight = shown.logicalHeight;
+    int viewported = shown.viewported;
+    int scale = shown.bufferScale;
     native->scale = scale;
     wl_surface_set_buffer_scale(native->surface, scale);
     if (native->viewport != nullptr) {

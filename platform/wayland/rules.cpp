@@ -1,6 +1,9 @@
-#include "platform/wayland/keymap.h"
+#include "platform/wayland/rules.h"
 
 #include <xkbcommon/xkbcommon-keysyms.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -143,4 +146,24 @@ std::vector<WPARAM> codePointsOf(const char* text) {
         p += extra + 1;
     }
     return points;
+}
+
+SurfaceScale surfaceScaleOf(int width, int height, int outputScale, int preferred120, int haveViewport) {
+    SurfaceScale scale = {1, width, height, 0};
+    if (preferred120 > 0 && haveViewport != 0) {
+        if (preferred120 != 120) {
+            scale.logicalWidth = std::max(1, (int)std::lround(width * 120.0 / preferred120));
+            scale.logicalHeight = std::max(1, (int)std::lround(height * 120.0 / preferred120));
+            scale.viewported = 1;
+        }
+    } else if (outputScale > 1 && width % outputScale == 0 && height % outputScale == 0) {
+        scale.bufferScale = outputScale;
+        scale.logicalWidth = width / outputScale;
+        scale.logicalHeight = height / outputScale;
+    } else if (outputScale > 1 && haveViewport != 0) {
+        scale.logicalWidth = std::max(1, (int)std::lround((double)width / outputScale));
+        scale.logicalHeight = std::max(1, (int)std::lround((double)height / outputScale));
+        scale.viewported = 1;
+    }
+    return scale;
 }

@@ -1,3 +1,7 @@
+// The backend's own rules, apart from the compositor so that they are tested
+// without one: keys of the compositor's keymap in Win32's terms and the
+// surface's scale.
+//
 // Keys of the compositor's keymap in Win32's terms, by the X11 backend's
 // rules: the virtual key from the key's unshifted keysym in the layout in use
 // (the first layout's where that gives none: a Cyrillic layout's letters),
@@ -22,3 +26,17 @@ void scanCodeOfEvdev(unsigned evdev, KeyEvent* key);
 KeyEvent keyEventOf(xkb_state* state, unsigned evdev, int down, int repeat);
 // Code points of UTF-8 text; malformed bytes are skipped.
 std::vector<WPARAM> codePointsOf(const char* text);
+
+// How a client area of width x height device pixels is shown at a scale: an
+// integer output scale that divides both sides is the buffer scale; a
+// fractional scale (in 120ths, 0 for none), or an integer one that does not
+// divide the sides, goes through a viewport (where the compositor has
+// viewporter) to the size in the compositor's units; without a viewport the
+// buffer is shown pixel for unit.
+struct SurfaceScale {
+    int bufferScale;
+    int logicalWidth;  // the surface in the compositor's units
+    int logicalHeight;
+    int viewported;  // a viewport sets the surface's size
+};
+SurfaceScale surfaceScaleOf(int width, int height, int outputScale, int preferred120, int haveViewport);
