@@ -19,6 +19,7 @@ struct xdg_toplevel;
 struct zxdg_toplevel_decoration_v1;
 struct wp_viewport;
 struct wp_fractional_scale_v1;
+struct libdecor_frame;
 
 // The Wayland side of a window record (WindowRecord::native points to one).
 struct WaylandWindow {
@@ -27,6 +28,9 @@ struct WaylandWindow {
     xdg_surface* shellSurface;
     xdg_toplevel* toplevel;
     zxdg_toplevel_decoration_v1* decoration;
+    // Where the compositor draws no frame: libdecor's, drawn by the client,
+    // which then owns the shell's role.
+    libdecor_frame* decorated;
     wp_viewport* viewport;
     wp_fractional_scale_v1* fractionalScale;
     wl_egl_window* eglWindow;

@@ -6,9 +6,14 @@
 // A compositor places its windows itself: a client can neither put a window
 // anywhere nor learn where it is. The window rectangle keeps the place the
 // program gave it, and screen positions are the client area's place in it.
-// The compositor draws its frame and does not tell its size, so the client
-// area is the one inside Win32's classic frame, as on X without a window
-// manager.
+//
+// The frame: where the compositor draws it (xdg-decoration's server side),
+// it does not tell its size, so the client area is the one inside Win32's
+// classic frame, as on X without a window manager. Where it draws none
+// (weston, mutter), libdecor draws one on the client's side, and that frame
+// is the window's: the outer rectangle is the one the program asked for, and
+// the client area what the frame leaves of it.
+#include <libdecor.h>
 #include <wayland-egl.h>
 
 #include <algorithm>
@@ -24,6 +29,25 @@
 namespace {
 
 const char appId[] = "io.github.quellmar.viewer";
+
+libdecor* decorations = nullptr;
+int decorationsTried = 0;
+
+void decorationError(libdecor*, libdecor_error, const char*) {}
+libdecor_interface decorationInterface = {};
+
+// libdecor where the compositor offers no server-side frame; null where it
+// does, or where libdecor does not start.
+libdecor* clientFrames(void) {
+    if (decorationsTried == 0) {
+        decorationsTried = 1;
+        if (wayland().decorations == nullptr) {
+            decorationInterface.error = decorationError;
+            decorations = libdecor_new(wayland().display, &decorationInterface);
+        }
+    }
+    return decorations;
+}
 
 int clientOrOne(int size) { return std::max(1, size); }
 
@@ -126,8 +150,87 @@ const xdg_surface_listener shellSurfaceListener = {surfaceConfigure};
 void decorationConfigure(void*, zxdg_toplevel_decoration_v1*, uint32_t) {}
 const zxdg_toplevel_decoration_v1_listener decorationListener = {decorationConfigure};
 
+// ---- libdecor's frame ----
+
+// The frame libdecor draws around the content, as the frame of the window:
+// its sides from where the content lies in it (its frame has no bottom edge
+// of its own beyond its sides).
+void learnClientFrame(WindowRecord* window) {
+    WaylandWindow* native = waylandOf(window);
+    int left = 0;
+    int top = 0;
+    libdecor_frame_translate_coordinate(native->decorated, 0, 0, &left, &top);
+    double unit = (double)clientOrOne(clientWidth(window)) / std::max(1, native->logicalWidth);
+    int side = (int)std::lround(std::max(0, left) * unit);
+    FrameExtents frame = {side, (int)std::lround(std::max(0, top) * unit), side, side};
+    coreFrameChanged(window, frame);
+}
+
+void commitContent(WaylandWindow* native, libdecor_configuration* configuration) {
+    libdecor_state* state = libdecor_state_new(native->logicalWidth, native->logicalHeight);
+    libdecor_frame_commit(native->decorated, state, configuration);
+    libdecor_state_free(state);
+}
+
+void frameConfigure(libdecor_frame* frame, libdecor_configuration* configuration, void* data) {
+    WindowRecord* window = static_cast<WindowRecord*>(data);
+    WaylandWindow* native = waylandOf(window);
+    if (native == nullptr || native->decorated != frame) {
+        return;
+    }
+    noteCoreNews();
+    libdecor_window_state state = LIBDECOR_WINDOW_STATE_NONE;
+    if (libdecor_configuration_get_window_state(configuration, &state)) {
+        int maximized = (state & LIBDECOR_WINDOW_STATE_MAXIMIZED) != 0 ? 1 : 0;
+        native->fullscreen = (state & LIBDECOR_WINDOW_STATE_FULLSCREEN) != 0 ? 1 : 0;
+        if (native->maximized != maximized) {
+            native->maximized = maximized;
+            coreMaximized(window, maximized);
+        }
+    }
+    int width = 0;
+    int height = 0;
+    if (native->configured != 0 && libdecor_configuration_get_content_size(configuration, frame, &width, &height) &&
+        width > 0 && height > 0 && (width != native->logicalWidth || height != native->logicalHeight)) {
+        double unit = (double)clientOrOne(clientWidth(window)) / std::max(1, native->logicalWidth);
+        coreResized(window, (int)std::lround(width * unit), (int)std::lround(height * unit));
+    }
+    commitContent(native, configuration);
+    if (native->configured == 0) {
+        native->configured = 1;
+        // The frame is known once libdecor has decorated the content; the
+        // content then takes what the frame leaves of the window.
+        FrameExtents was = window->frame;
+        learnClientFrame(window);
+        if (window->frame.left != was.left || window->frame.top != was.top || window->frame.bottom != was.bottom) {
+            commitContent(native, nullptr);
+        }
+        coreMapped(window);
+        coreExposed(window);
+    }
+}
+
+void frameClose(libdecor_frame*, void* data) {
+    noteCoreNews();
+    coreCloseRequested(static_cast<WindowRecord*>(data));
+}
+
+void frameCommit(libdecor_frame*, void* data) {
+    if (WaylandWindow* native = waylandOf(static_cast<WindowRecord*>(data))) {
+        wl_surface_commit(native->surface);
+    }
+}
+
+void frameDismissPopup(libdecor_frame*, const char*, void*) {}
+
+libdecor_frame_interface frameInterface = {};
+
 // The fixed size, in the compositor's units.
 void holdSize(WaylandWindow* native) {
+    if (native->decorated != nullptr) {
+        libdecor_frame_set_min_content_size(native->decorated, native->logicalWidth, native->logicalHeight);
+        libdecor_frame_set_max_content_size(native->decorated, native->logicalWidth, native->logicalHeight);
+    }
     if (native->toplevel != nullptr) {
         xdg_toplevel_set_min_size(native->toplevel, native->logicalWidth, native->logicalHeight);
         xdg_toplevel_set_max_size(native->toplevel, native->logicalWidth, native->logicalHeight);
@@ -138,6 +241,23 @@ void giveRole(WindowRecord* window) {
     WaylandWindow* native = waylandOf(window);
     WaylandGlobals& globals = wayland();
     native->configured = 0;
+    if (libdecor* context = clientFrames()) {
+        frameInterface.configure = frameConfigure;
+        frameInterface.close = frameClose;
+        frameInterface.commit = frameCommit;
+        frameInterface.dismiss_popup = frameDismissPopup;
+        native->decorated = libdecor_decorate(context, native->surface, &frameInterface, window);
+        if (native->decorated != nullptr) {
+            libdecor_frame_set_title(native->decorated, window->title.c_str());
+            libdecor_frame_set_app_id(native->decorated, appId);
+            libdecor_frame_unset_capabilities(
+                native->decorated, static_cast<libdecor_capabilities>(LIBDECOR_ACTION_RESIZE | LIBDECOR_ACTION_FULLSCREEN));
+            holdSize(native);
+            libdecor_frame_map(native->decorated);
+            native->toplevel = libdecor_frame_get_xdg_toplevel(native->decorated);
+            return;
+        }
+    }
     native->shellSurface = xdg_wm_base_get_xdg_surface(globals.shell, native->surface);
     xdg_surface_add_listener(native->shellSurface, &shellSurfaceListener, window);
     native->toplevel = xdg_surface_get_toplevel(native->shellSurface);
@@ -154,6 +274,13 @@ void giveRole(WindowRecord* window) {
 }
 
 void takeRole(WaylandWindow* native) {
+    if (native->decorated != nullptr) {
+        libdecor_frame_unref(native->decorated);
+        native->decorated = nullptr;
+        native->toplevel = nullptr;
+        native->configured = 0;
+        return;
+    }
     if (native->decoration != nullptr) {
         zxdg_toplevel_decoration_v1_destroy(native->decoration);
         native->decoration = nullptr;
@@ -297,7 +424,10 @@ void backendHideWindow(WindowRecord* window) {
 
 void backendMinimizeWindow(WindowRecord* window) {
     WaylandWindow* native = waylandOf(window);
-    if (native->toplevel != nullptr) {
+    if (native->decorated != nullptr) {
+        libdecor_frame_set_minimized(native->decorated);
+        wl_display_flush(wayland().display);
+    } else if (native->toplevel != nullptr) {
         xdg_toplevel_set_minimized(native->toplevel);
         wl_display_flush(wayland().display);
     }
@@ -305,7 +435,10 @@ void backendMinimizeWindow(WindowRecord* window) {
 
 void backendMaximizeWindow(WindowRecord* window) {
     WaylandWindow* native = waylandOf(window);
-    if (native->toplevel != nullptr) {
+    if (native->decorated != nullptr) {
+        libdecor_frame_set_maximized(native->decorated);
+        wl_display_flush(wayland().display);
+    } else if (native->toplevel != nullptr) {
         xdg_toplevel_set_maximized(native->toplevel);
         wl_display_flush(wayland().display);
     }
@@ -313,7 +446,10 @@ void backendMaximizeWindow(WindowRecord* window) {
 
 void backendRestoreWindow(WindowRecord* window) {
     WaylandWindow* native = waylandOf(window);
-    if (native->toplevel != nullptr && native->maximized != 0) {
+    if (native->decorated != nullptr && native->maximized != 0) {
+        libdecor_frame_unset_maximized(native->decorated);
+        wl_display_flush(wayland().display);
+    } else if (native->toplevel != nullptr && native->maximized != 0) {
         xdg_toplevel_unset_maximized(native->toplevel);
         wl_display_flush(wayland().display);
     }
@@ -325,10 +461,15 @@ void backendMoveWindow(WindowRecord*) {}
 // The program's size ends fullscreen, as its SetWindowPos on Win32 would.
 void backendResizeWindow(WindowRecord* window) {
     WaylandWindow* native = waylandOf(window);
-    if (native->toplevel != nullptr && native->fullscreen != 0) {
+    if (native->decorated != nullptr && native->fullscreen != 0) {
+        libdecor_frame_unset_fullscreen(native->decorated);
+    } else if (native->toplevel != nullptr && native->fullscreen != 0) {
         xdg_toplevel_unset_fullscreen(native->toplevel);
     }
     applyScale(window);
+    if (native->decorated != nullptr && native->configured != 0) {
+        commitContent(native, nullptr);
+    }
     wl_display_flush(wayland().display);
 }
 
