@@ -30,14 +30,17 @@ makeRuntimeFolder() {
     chmod 700 "$COMPOSITOR_DIR"
 }
 
-# startSway WIDTH HEIGHT: sway headless with one output HEADLESS-1 of that
-# size at 60 Hz and no XWayland; COMPOSITOR_PID is its process, SWAYSOCK its
-# IPC socket, WAYLAND_DISPLAY its display.
+# startSway WIDTH HEIGHT [xwayland]: sway headless with one output
+# HEADLESS-1 of that size at 60 Hz, and no XWayland unless asked (it takes
+# the lowest free X display itself, where a test's X server may be about to
+# start); COMPOSITOR_PID is its process, SWAYSOCK its IPC socket,
+# WAYLAND_DISPLAY its display.
 startSway() {
-    local width=$1 height=$2 run=()
+    local width=$1 height=$2 xwayland=disable run=()
+    [ "${3:-}" = xwayland ] && xwayland=enable
     makeRuntimeFolder
     cat >"$COMPOSITOR_DIR/config" <<CONF
-xwayland disable
+xwayland $xwayland
 output HEADLESS-1 mode ${width}x${height}@60Hz position 0 0
 CONF
     [ "$(id -u)" -eq 0 ] && run=(setpriv --reuid=65534 --regid=65534 --clear-groups)
