@@ -267,8 +267,12 @@ int readEvents(int timeout) {
         pollfd writable = {wl_display_get_fd(display), POLLOUT, 0};
         poll(&writable, 1, -1);
     }
-    pollfd waits[3] = {{wl_display_get_fd(display), POLLIN, 0}, {signalPipe[0], POLLIN, 0}, {repeatTimerFd(), POLLIN, 0}};
-    int ready = quitSignalled != 0 ? 0 : poll(waits, 3, timeout);
+    int repeat = repeatTimeout();
+    if (repeat >= 0 && (timeout < 0 || repeat < timeout)) {
+        timeout = repeat;
+    }
+    pollfd waits[2] = {{wl_display_get_fd(display), POLLIN, 0}, {signalPipe[0], POLLIN, 0}};
+    int ready = quitSignalled != 0 ? 0 : poll(waits, signalPipe[0] >= 0 ? 2 : 1, timeout);
     if (ready > 0 && (waits[0].revents & (POLLIN | POLLERR | POLLHUP)) != 0) {
         if (wl_display_read_events(display) < 0) {
             connectionLost = 1;
@@ -281,9 +285,7 @@ int readEvents(int timeout) {
         connectionLost = 1;
         return 0;
     }
-    if (ready > 0 && (waits[2].revents & POLLIN) != 0) {
-        repeatKeys();
-    }
+    repeatKeys();
     return 1;
 }
 

@@ -14,7 +14,6 @@
 // motion over the window.
 #include <linux/input-event-codes.h>
 #include <sys/mman.h>
-#include <sys/timerfd.h>
 #include <unistd.h>
 #include <wayland-cursor.h>
 #include <xkbcommon/xkbcommon-compose.h>
@@ -25,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/core/pacing.h"
 #include "platform/wayland/rules.h"
 #include "platform/wayland/wayland.h"
 
@@ -43,9 +43,9 @@ std::vector<unsigned>& heldKeys = *new std::vector<unsigned>;
 
 int repeatRate = 25;     // per second; 0: no repeat
 int repeatDelay = 600;   // milliseconds
-int repeatTimer = -1;
 unsigned repeatingKey = 0;
 int repeating = 0;
+double nextRepeat = 0.0;  // steady seconds: when the held key repeats next
 
 WindowRecord* pointerWindow = nullptr;
 wl_surface* pointerSurface = nullptr;
@@ -69,23 +69,9 @@ void setHeld(unsigned key, int down) {
 }
 
 void armRepeat(unsigned key) {
-    if (repeatTimer < 0) {
-        return;
-    }
-    itimerspec timing = {};
-    if (key != 0 && repeatRate > 0) {
-        long interval = 1000000000L / repeatRate;
-        timing.it_interval.tv_sec = interval / 1000000000L;
-        timing.it_interval.tv_nsec = interval % 1000000000L;
-        timing.it_value.tv_sec = repeatDelay / 1000;
-        timing.it_value.tv_nsec = (long)(repeatDelay % 1000) * 1000000L;
-        if (timing.it_value.tv_sec == 0 && timing.it_value.tv_nsec == 0) {
-            timing.it_value.tv_nsec = 1;
-        }
-    }
     repeating = key != 0 && repeatRate > 0 ? 1 : 0;
     repeatingKey = key;
-    timerfd_settime(repeatTimer, 0, &timing, nullptr);
+    nextRepeat = repeating != 0 ? steadySeconds() + repeatDelay / 1000.0 : 0.0;
 }
 
 // The locale's compose table, as the user's programs on X use it.
@@ -416,9 +402,6 @@ void bindSeat(wl_seat* seat) {
         context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
         openCompose();
     }
-    if (repeatTimer < 0) {
-        repeatTimer = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
-    }
     wl_seat_add_listener(seat, &seatListener, nullptr);
 }
 
@@ -442,18 +425,31 @@ void releaseSeat(void) {
     keyboardWindow = pointerWindow = nullptr;
 }
 
-int repeatTimerFd(void) { return repeatTimer; }
+int repeatTimeout(void) {
+    if (repeating == 0) {
+        return -1;
+    }
+    double left = nextRepeat - steadySeconds();
+    return left <= 0.0 ? 0 : (int)(left * 1000.0) + 1;
+}
 
 void repeatKeys(void) {
-    uint64_t expirations = 0;
-    if (read(repeatTimer, &expirations, sizeof expirations) != (ssize_t)sizeof expirations || repeating == 0 ||
-        keyboardWindow == nullptr || held(repeatingKey) == 0) {
+    if (repeating == 0 || steadySeconds() < nextRepeat) {
         return;
     }
-    // A late wake repeats no faster than the rate: a few at most.
-    for (uint64_t i = 0; i < std::min<uint64_t>(expirations, 4); ++i) {
+    if (keyboardWindow == nullptr || held(repeatingKey) == 0) {
+        armRepeat(0);
+        return;
+    }
+    // A late wake repeats no faster than the rate: a few at most, and the
+    // next one a whole interval on.
+    double interval = 1.0 / repeatRate;
+    double now = steadySeconds();
+    int due = std::min(4, 1 + (int)((now - nextRepeat) / interval));
+    for (int i = 0; i < due; ++i) {
         sendKey(repeatingKey, 1, 1);
     }
+    nextRepeat = std::max(nextRepeat + due * interval, now + interval / 2);
 }
 
 void forgetInputOf(WindowRecord* window) {

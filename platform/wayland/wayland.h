@@ -87,8 +87,9 @@ int scaleOfOutput(wl_output* output);
 // Waits for one round trip, handing events on; 0 when the connection is gone.
 int roundTrip(void);
 // Reads and dispatches what the compositor has sent, waiting up to `timeout`
-// milliseconds (-1: without end) for something; also watches the quit
-// signal and the key-repeat timer. 0 when the connection is gone.
+// milliseconds (-1: without end) for something; a quit signal ends the wait,
+// and so does the held key's next repeat, which it then sends. 0 when the
+// connection is gone.
 int readEvents(int timeout);
 // Something came for the core (input, a close, a configure) since the last
 // call; clears it.
@@ -107,9 +108,9 @@ void destroyEglSurface(WaylandWindow* native);
 // ---- input (input.cpp) ----
 void bindSeat(wl_seat* seat);
 void releaseSeat(void);
-// The key-repeat timer's descriptor, -1 if none.
-int repeatTimerFd(void);
-// The repeat timer fired: the held key repeats.
+// Milliseconds until the held key repeats next; -1 while none repeats.
+int repeatTimeout(void);
+// The held key repeats if its time has come.
 void repeatKeys(void);
 // A window goes: the input's records of it go with it.
 void forgetInputOf(WindowRecord* window);

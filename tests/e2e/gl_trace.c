@@ -1,11 +1,13 @@
 // Preloaded into the viewer by the end-to-end tests that measure how far the
-// solid turned: every glRotatef the program makes, and every buffer swap, is
-// appended as one line to the file that VIEWER_GL_TRACE names:
+// solid turned or count its frames: every glRotatef the program makes, and
+// every buffer swap (GLX's on X, EGL's on Wayland), is appended as one line
+// to the file that VIEWER_GL_TRACE names:
 //   rotate ANGLE X Y Z
 //   swap
 // Each line is flushed at once, so a test can read the file while the
 // viewer runs.
 #define _GNU_SOURCE
+#include <EGL/egl.h>
 #include <GL/gl.h>
 #include <GL/glx.h>
 #include <dlfcn.h>
@@ -47,4 +49,17 @@ void glXSwapBuffers(Display* display, GLXDrawable drawable) {
         fflush(trace);
     }
     real(display, drawable);
+}
+
+EGLBoolean eglSwapBuffers(EGLDisplay display, EGLSurface surface) {
+    static EGLBoolean (*real)(EGLDisplay, EGLSurface) = NULL;
+    if (real == NULL) {
+        real = (EGLBoolean(*)(EGLDisplay, EGLSurface))dlsym(RTLD_NEXT, "eglSwapBuffers");
+    }
+    FILE* trace = traceFile();
+    if (trace != NULL) {
+        fputs("swap\n", trace);
+        fflush(trace);
+    }
+    return real(display, surface);
 }
