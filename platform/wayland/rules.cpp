@@ -149,21 +149,19 @@ std::vector<WPARAM> codePointsOf(const char* text) {
 }
 
 SurfaceScale surfaceScaleOf(int width, int height, int outputScale, int preferred120, int haveViewport) {
-    SurfaceScale scale = {1, width, height, 0};
+    SurfaceScale scale = {1, width, height, width, height, 0};
     if (preferred120 > 0 && haveViewport != 0) {
         if (preferred120 != 120) {
             scale.logicalWidth = std::max(1, (int)std::lround(width * 120.0 / preferred120));
             scale.logicalHeight = std::max(1, (int)std::lround(height * 120.0 / preferred120));
             scale.viewported = 1;
         }
-    } else if (outputScale > 1 && width % outputScale == 0 && height % outputScale == 0) {
+    } else if (outputScale > 1) {
         scale.bufferScale = outputScale;
-        scale.logicalWidth = width / outputScale;
-        scale.logicalHeight = height / outputScale;
-    } else if (outputScale > 1 && haveViewport != 0) {
-        scale.logicalWidth = std::max(1, (int)std::lround((double)width / outputScale));
-        scale.logicalHeight = std::max(1, (int)std::lround((double)height / outputScale));
-        scale.viewported = 1;
+        scale.bufferWidth = (width + outputScale - 1) / outputScale * outputScale;
+        scale.bufferHeight = (height + outputScale - 1) / outputScale * outputScale;
+        scale.logicalWidth = scale.bufferWidth / outputScale;
+        scale.logicalHeight = scale.bufferHeight / outputScale;
     }
     return scale;
 }

@@ -27,14 +27,16 @@ KeyEvent keyEventOf(xkb_state* state, unsigned evdev, int down, int repeat);
 // Code points of UTF-8 text; malformed bytes are skipped.
 std::vector<WPARAM> codePointsOf(const char* text);
 
-// How a client area of width x height device pixels is shown at a scale: an
-// integer output scale that divides both sides is the buffer scale; a
-// fractional scale (in 120ths, 0 for none), or an integer one that does not
-// divide the sides, goes through a viewport (where the compositor has
-// viewporter) to the size in the compositor's units; without a viewport the
-// buffer is shown pixel for unit.
+// How a client area of width x height device pixels is shown at a scale.
+// An integer output scale is the buffer scale, and the drawable takes the
+// client area rounded up to its multiple (the picture one pixel taller or
+// wider at most, and sharp); a fractional scale (in 120ths, 0 for none), where
+// the compositor has viewporter, takes a buffer of the client area with a
+// viewport to the size in the compositor's units.
 struct SurfaceScale {
     int bufferScale;
+    int bufferWidth;  // the drawable, in device pixels
+    int bufferHeight;
     int logicalWidth;  // the surface in the compositor's units
     int logicalHeight;
     int viewported;  // a viewport sets the surface's size

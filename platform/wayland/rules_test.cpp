@@ -133,19 +133,20 @@ struct ScaleCase {
 TEST(WaylandScale, TheBufferHoldsDevicePixelsAtEveryScale) {
     const ScaleCase cases[] = {
         // Unscaled: the buffer is the surface.
-        {856, 837, 1, 0, 1, {1, 856, 837, 0}},
+        {856, 837, 1, 0, 1, {1, 856, 837, 856, 837, 0}},
         // Integer scale that divides the client area: the buffer scale.
-        {864, 864, 2, 0, 1, {2, 432, 432, 0}},
-        // One that does not divide it: a viewport to the nearest size...
-        {856, 837, 2, 0, 1, {1, 428, 419, 1}},
-        // ... or, without viewporter, the buffer pixel for unit.
-        {856, 837, 2, 0, 0, {1, 856, 837, 0}},
+        {864, 864, 2, 0, 1, {2, 864, 864, 432, 432, 0}},
+        // One that does not divide it: the drawable a row taller, still at
+        // the buffer scale, with a viewport or without.
+        {856, 837, 2, 0, 1, {2, 856, 838, 428, 419, 0}},
+        {856, 837, 2, 0, 0, {2, 856, 838, 428, 419, 0}},
+        {865, 865, 3, 0, 1, {3, 867, 867, 289, 289, 0}},
         // Fractional scale 1.5: buffer scale 1, a viewport to size / 1.5.
-        {1296, 1296, 2, 180, 1, {1, 864, 864, 1}},
+        {1296, 1296, 2, 180, 1, {1, 1296, 1296, 864, 864, 1}},
         // A preferred scale of 1 needs no viewport.
-        {856, 837, 1, 120, 1, {1, 856, 837, 0}},
+        {856, 837, 1, 120, 1, {1, 856, 837, 856, 837, 0}},
         // Without viewporter a fractional scale cannot be used: the integer one.
-        {864, 864, 2, 180, 0, {2, 432, 432, 0}},
+        {864, 864, 2, 180, 0, {2, 864, 864, 432, 432, 0}},
     };
     for (const ScaleCase& c : cases) {
         SurfaceScale got = surfaceScaleOf(c.width, c.height, c.outputScale, c.preferred120, c.viewport);
@@ -153,6 +154,8 @@ TEST(WaylandScale, TheBufferHoldsDevicePixelsAtEveryScale) {
         std::snprintf(what, sizeof what, "%dx%d at scale %d, preferred %d/120, viewport %d", c.width, c.height,
                       c.outputScale, c.preferred120, c.viewport);
         EXPECT_EQ(got.bufferScale, c.expected.bufferScale) << what;
+        EXPECT_EQ(got.bufferWidth, c.expected.bufferWidth) << what;
+        EXPECT_EQ(got.bufferHeight, c.expected.bufferHeight) << what;
         EXPECT_EQ(got.logicalWidth, c.expected.logicalWidth) << what;
         EXPECT_EQ(got.logicalHeight, c.expected.logicalHeight) << what;
         EXPECT_EQ(got.viewported, c.expected.viewported) << what;

@@ -312,9 +312,8 @@ WindowRecord* windowOfSurface(wl_surface* surface) {
     return nullptr;
 }
 
-// The buffer holds the client area in device pixels. An integer scale that
-// divides it is the buffer scale; a fractional one, or one that does not
-// divide it, goes through a viewport to the size in the compositor's units.
+// The buffer holds the client area in device pixels, at the scale of the
+// outputs the surface is on (surfaceScaleOf).
 void applyScale(WindowRecord* window) {
     WaylandWindow* native = waylandOf(window);
     int width = clientOrOne(clientWidth(window));
@@ -344,10 +343,10 @@ void applyScale(WindowRecord* window) {
     int changed = logicalWidth != native->logicalWidth || logicalHeight != native->logicalHeight;
     native->logicalWidth = logicalWidth;
     native->logicalHeight = logicalHeight;
-    native->bufferWidth = width;
-    native->bufferHeight = height;
+    native->bufferWidth = shown.bufferWidth;
+    native->bufferHeight = shown.bufferHeight;
     if (native->eglWindow != nullptr) {
-        wl_egl_window_resize(native->eglWindow, width, height, 0, 0);
+        wl_egl_window_resize(native->eglWindow, shown.bufferWidth, shown.bufferHeight, 0, 0);
     }
     if (changed != 0) {
         holdSize(native);
