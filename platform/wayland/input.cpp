@@ -92,31 +92,60 @@ void openCompose(void) {
     }
 }
 
-// The text a press types: nothing while a compose sequence is open, its
-// result once it ends, else the key's own.
-std::vector<WPARAM> textOf(unsigned key) {
+WPARAM waitingAccent = 0;  // a dead key's accent, waiting for the next key
+
+// What a press types, as Win32's TranslateMessage would make it, through the
+// locale's compose table: a dead key types nothing yet, its accent waits
+// (its dead character, WM_DEADCHAR); the key after it types what the two
+// compose to, or, where they do not combine, the accent and then its own
+// text. Modifiers leave the accent waiting. Other compose sequences type
+// nothing until they end.
+void typedText(unsigned key, KeyEvent* event) {
     xkb_keycode_t code = key + 8;
     xkb_keysym_t keysym = xkb_state_key_get_one_sym(state, code);
-    if (compose != nullptr && keysym != XKB_KEY_NoSymbol && xkb_compose_state_feed(compose, keysym) == XKB_COMPOSE_FEED_ACCEPTED) {
-        switch (xkb_compose_state_get_status(compose)) {
-        case XKB_COMPOSE_COMPOSING:
-            return {};
-        case XKB_COMPOSE_CANCELLED:
-            xkb_compose_state_reset(compose);
-            return {};
-        case XKB_COMPOSE_COMPOSED: {
-            char text[64] = "";
-            xkb_compose_state_get_utf8(compose, text, sizeof text);
-            xkb_compose_state_reset(compose);
-            return codePointsOf(text);
-        }
-        case XKB_COMPOSE_NOTHING:
-            break;
-        }
+    char own[64] = "";
+    xkb_state_key_get_utf8(state, code, own, sizeof own);
+    if (compose == nullptr || keysym == XKB_KEY_NoSymbol ||
+        xkb_compose_state_feed(compose, keysym) != XKB_COMPOSE_FEED_ACCEPTED) {
+        event->characters = codePointsOf(own);
+        return;
     }
-    char text[64] = "";
-    xkb_state_key_get_utf8(state, code, text, sizeof text);
-    return codePointsOf(text);
+    switch (xkb_compose_state_get_status(compose)) {
+    case XKB_COMPOSE_COMPOSING:
+        if (accentOfDeadKey(keysym) != 0 && waitingAccent == 0) {
+            waitingAccent = accentOfDeadKey(keysym);
+            event->deadCharacter = waitingAccent;
+        }
+        return;
+    case XKB_COMPOSE_COMPOSED: {
+        char text[64] = "";
+        xkb_compose_state_get_utf8(compose, text, sizeof text);
+        xkb_compose_state_reset(compose);
+        waitingAccent = 0;
+        event->characters = codePointsOf(text);
+        return;
+    }
+    case XKB_COMPOSE_CANCELLED: {
+        xkb_compose_state_reset(compose);
+        std::vector<WPARAM> characters;
+        if (waitingAccent != 0) {
+            characters.push_back(waitingAccent);
+        }
+        waitingAccent = 0;
+        WPARAM accent = accentOfDeadKey(keysym);
+        if (accent != 0) {
+            characters.push_back(accent);
+        } else {
+            std::vector<WPARAM> text = codePointsOf(own);
+            characters.insert(characters.end(), text.begin(), text.end());
+        }
+        event->characters = characters;
+        return;
+    }
+    case XKB_COMPOSE_NOTHING:
+        break;
+    }
+    event->characters = codePointsOf(own);
 }
 
 void sendKey(unsigned key, int down, int repeat) {
@@ -125,7 +154,7 @@ void sendKey(unsigned key, int down, int repeat) {
     }
     KeyEvent event = keyEventOf(state, key, down, repeat);
     if (down != 0) {
-        event.characters = textOf(key);
+        typedText(key, &event);
     }
     noteCoreNews();
     coreKeyEvent(keyboardWindow, event);
@@ -165,6 +194,7 @@ void keyboardKeymap(void*, wl_keyboard*, uint32_t format, int32_t fd, uint32_t s
     if (compose != nullptr) {
         xkb_compose_state_reset(compose);
     }
+    waitingAccent = 0;
 }
 
 void keyboardEnter(void*, wl_keyboard*, uint32_t, wl_surface* surface, wl_array* keys) {
@@ -187,6 +217,7 @@ void keyboardLeave(void*, wl_keyboard*, uint32_t, wl_surface*) {
     if (compose != nullptr) {
         xkb_compose_state_reset(compose);
     }
+    waitingAccent = 0;
     WindowRecord* window = keyboardWindow;
     keyboardWindow = nullptr;
     keyboardSurface = nullptr;

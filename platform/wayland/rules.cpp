@@ -28,6 +28,19 @@ const KeyMapping keyMappings[] = {
     {XKB_KEY_apostrophe, 0xDE},
 };
 
+struct DeadKey {
+    xkb_keysym_t keysym;
+    WPARAM accent;
+};
+
+const DeadKey deadKeys[] = {
+    {XKB_KEY_dead_grave, 0x60},       {XKB_KEY_dead_acute, 0xB4},       {XKB_KEY_dead_circumflex, 0x5E},
+    {XKB_KEY_dead_tilde, 0x7E},       {XKB_KEY_dead_macron, 0xAF},      {XKB_KEY_dead_breve, 0x2D8},
+    {XKB_KEY_dead_abovedot, 0x2D9},   {XKB_KEY_dead_diaeresis, 0xA8},   {XKB_KEY_dead_abovering, 0xB0},
+    {XKB_KEY_dead_doubleacute, 0x2DD}, {XKB_KEY_dead_caron, 0x2C7},     {XKB_KEY_dead_cedilla, 0xB8},
+    {XKB_KEY_dead_ogonek, 0x2DB},
+};
+
 // The keys beyond the keypad have the scan code of their older twin, marked
 // extended; up to F12 an evdev code is its own set-1 code.
 struct ExtendedKey {
@@ -78,6 +91,15 @@ WPARAM virtualKeyOfKeysym(xkb_keysym_t keysym) {
     return 0;
 }
 
+WPARAM accentOfDeadKey(xkb_keysym_t keysym) {
+    for (const DeadKey& dead : deadKeys) {
+        if (dead.keysym == keysym) {
+            return dead.accent;
+        }
+    }
+    return 0;
+}
+
 WPARAM virtualKeyOfEvdev(xkb_state* state, unsigned evdev) {
     xkb_layout_index_t layout = xkb_state_key_get_layout(state, keycodeOf(evdev));
     if (layout == XKB_LAYOUT_INVALID) {
@@ -99,7 +121,7 @@ void scanCodeOfEvdev(unsigned evdev, KeyEvent* key) {
 }
 
 KeyEvent keyEventOf(xkb_state* state, unsigned evdev, int down, int repeat) {
-    KeyEvent event;
+    KeyEvent event{};
     event.down = down;
     event.repeat = repeat;
     event.virtualKey = virtualKeyOfEvdev(state, evdev);

@@ -24,6 +24,9 @@ void scanCodeOfEvdev(unsigned evdev, KeyEvent* key);
 // virtual key, scan code, and the modifiers as the key leaves them. No
 // characters.
 KeyEvent keyEventOf(xkb_state* state, unsigned evdev, int down, int repeat);
+// The spacing form of a dead key's accent (dead_acute: U+00B4), which a dead
+// key gives as its dead character; 0 for any other keysym.
+WPARAM accentOfDeadKey(xkb_keysym_t keysym);
 // Code points of UTF-8 text; malformed bytes are skipped.
 std::vector<WPARAM> codePointsOf(const char* text);
 

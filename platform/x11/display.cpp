@@ -161,6 +161,28 @@ void findPrimaryMonitor(void) {
     XRRFreeScreenResources(resources);
 }
 
+// Every atom the backend and Xlib's helpers ask for, in one round trip at
+// the start: asked one at a time, each costs a round trip of its own, most
+// of them between the notice's dismissal and the first frame. Xlib keeps
+// them too, so its own XInternAtom calls find them.
+void internKnownAtoms(void) {
+    static const char* const names[] = {
+        "UTF8_STRING", "WM_DELETE_WINDOW", "WM_PROTOCOLS", "WM_STATE", "WM_LOCALE_NAME", "_NET_FRAME_EXTENTS",
+        "_NET_REQUEST_FRAME_EXTENTS", "_NET_SUPPORTED", "_NET_SUPPORTING_WM_CHECK", "_NET_WM_NAME", "_NET_WM_STATE",
+        "_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_MAXIMIZED_HORZ",
+        "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
+        "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_PID", "_NET_WM_ICON",
+    };
+    const int count = (int)(sizeof names / sizeof names[0]);
+    Atom interned[count];
+    if (XInternAtoms(display, const_cast<char**>(names), count, False, interned) == 0) {
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        atoms[names[i]] = interned[i];
+    }
+}
+
 }  // namespace
 
 Display* xDisplay(void) { return display; }
@@ -196,6 +218,7 @@ Atom xAtom(const char* name) {
 MonitorArea primaryMonitor(void) { return monitor; }
 
 void beginXErrorTrap(void) {
+    finishReadingPixelFormats();
     trapping = 1;
     trappedError = 0;
 }
@@ -229,6 +252,18 @@ int takeQuitSignal(void) {
 
 int quitSignalFd(void) { return signalPipe[0]; }
 
+int connectionWaitTimeout(void) {
+    // What the program asked for before its first wait (the notice's map)
+    // goes to the server before the reading thread starts on the connection.
+    if (display != nullptr) {
+        XFlush(display);
+    }
+    letPixelFormatsBeRead();
+    // A few ms: a key the reading thread took off the connection is
+    // answered as good as at once.
+    return readingPixelFormats() != 0 ? 2 : -1;
+}
+
 int backendStart(std::string* why) {
     display = XOpenDisplay(nullptr);
     if (display == nullptr) {
@@ -239,14 +274,17 @@ int backendStart(std::string* why) {
         return 0;
     }
     XSetErrorHandler(onXError);
+    startReadingPixelFormats();
     takeOverQuitSignals();
+    internKnownAtoms();
     findPrimaryMonitor();
-    openInputMethod();
+    startKeys();
     return 1;
 }
 
 void backendStop(void) {
     if (display != nullptr) {
+        stopReadingPixelFormats();
         XCloseDisplay(display);
         display = nullptr;
     }
@@ -292,11 +330,12 @@ int backendWait(void) {
         return 0;
     }
     XFlush(display);
-    if (quitSignalled != 0 || XEventsQueued(display, QueuedAlready) > 0) {
+    int timeout = connectionWaitTimeout();
+    if (quitSignalled != 0 || XEventsQueued(display, QueuedAfterReading) > 0) {
         return 1;
     }
     pollfd waits[2] = {{ConnectionNumber(display), POLLIN, 0}, {signalPipe[0], POLLIN, 0}};
-    if (poll(waits, signalPipe[0] >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) {
+    if (poll(waits, signalPipe[0] >= 0 ? 2 : 1, timeout) < 0 && errno != EINTR) {
         return 0;
     }
     return 1;
