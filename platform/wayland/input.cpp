@@ -189,12 +189,10 @@ void keyboardKeymap(void*, wl_keyboard*, uint32_t format, int32_t fd, uint32_t s
     if (keymap != nullptr) {
         xkb_keymap_unref(keymap);
     }
+    // A compose sequence goes on across keymaps: it is made of keysyms, and
+    // a virtual keyboard sends a keymap of its own for every key it types.
     keymap = fresh;
     state = freshState;
-    if (compose != nullptr) {
-        xkb_compose_state_reset(compose);
-    }
-    waitingAccent = 0;
 }
 
 void keyboardEnter(void*, wl_keyboard*, uint32_t, wl_surface* surface, wl_array* keys) {

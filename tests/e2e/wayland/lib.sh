@@ -95,6 +95,10 @@ sway)
         return 1
     }
     politeClose() { swaymsg "[con_id=$1] kill" >/dev/null || fail "sway could not close $1"; }
+    # sway draws the frames; wtype types keys by their keysyms (dead_acute),
+    # whatever the layout, each with a keymap of its own.
+    startOpenbox() { :; }
+    setxkbmap() { :; }
     grabWindow() {
         windowArea
         grim -g "$WIN_X,$WIN_Y ${WIN_W}x$WIN_H" - 2>/dev/null | convert png:- -depth 8 "$1:-"
