@@ -210,12 +210,11 @@ void keyboardEnter(void*, wl_keyboard*, uint32_t, wl_surface* surface, wl_array*
 }
 
 void keyboardLeave(void*, wl_keyboard*, uint32_t, wl_surface*) {
+    // A dead key's accent still waits when the keyboard comes back, as
+    // Win32 keeps it (a virtual keyboard leaves and comes back around every
+    // key it types).
     armRepeat(0);
     heldKeys.clear();
-    if (compose != nullptr) {
-        xkb_compose_state_reset(compose);
-    }
-    waitingAccent = 0;
     WindowRecord* window = keyboardWindow;
     keyboardWindow = nullptr;
     keyboardSurface = nullptr;
