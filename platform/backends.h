@@ -35,17 +35,32 @@
     CALL(void, ActivateWindow, (WindowRecord * window), (window))                                                  \
     CALL(int, GrabPointer, (WindowRecord * window), (window))                                                      \
     CALL(void, UngrabPointer, (void), ())                                                                          \
-    CALL(int, ButtonGrabHolds, (void), ())                                                                         \
-    CALL(void, ButtonGrabEnded, (void), ())                                                                        \
+    CALL(int, ButtonHoldsPointer, (void), ())                                                                      \
     CALL(void*, CreateContext, (const PixelFormat& format, std::string* why), (format, why))                       \
     CALL(int, MakeCurrent, (WindowRecord * window, void* context, std::string* why), (window, context, why))       \
     CALL(void, ReleaseCurrent, (void), ())                                                                         \
     CALL(void, DeleteContext, (void* context), (context))                                                          \
     CALL(void, SwapBuffers, (WindowRecord * window), (window))                                                     \
-    CALL(int, MessageBox,                                                                                          \
-         (WindowRecord * owner, const std::string& caption, const std::string& text, int errorIcon,               \
-          std::string* why),                                                                                       \
-         (owner, caption, text, errorIcon, why))
+    CALL(double, TextDpi, (void), ())                                                                              \
+    CALL(BoxFont*, OpenFont, (double pixels, int bold, std::string* why), (pixels, bold, why))                     \
+    CALL(void, CloseFont, (BoxFont * font), (font))                                                                \
+    CALL(void, FontMetrics, (BoxFont * font, int* ascent, int* descent), (font, ascent, descent))                  \
+    CALL(int, TextWidth, (BoxFont * font, const std::string& text), (font, text))                                  \
+    CALL(BoxWindow*, CreateBoxWindow,                                                                              \
+         (BoxWindow * parent, int x, int y, int width, int height, const std::string& name, BoxColour background, \
+          WindowRecord* owner, std::string* why),                                                                  \
+         (parent, x, y, width, height, name, background, owner, why))                                              \
+    CALL(void, DestroyBoxWindow, (BoxWindow * window), (window))                                                   \
+    CALL(int, BoxFrame, (BoxWindow * window, FrameExtents * frame), (window, frame))                               \
+    CALL(void, ShowBoxWindow, (BoxWindow * window, int x, int y, int width, int height), (window, x, y, width, height)) \
+    CALL(void, FillRectangle, (BoxWindow * window, int x, int y, int width, int height, BoxColour colour),        \
+         (window, x, y, width, height, colour))                                                                    \
+    CALL(void, FillDisc, (BoxWindow * window, int x, int y, int diameter, BoxColour colour),                      \
+         (window, x, y, diameter, colour))                                                                         \
+    CALL(void, DrawLine, (BoxWindow * window, int x0, int y0, int x1, int y1, int width, BoxColour colour),       \
+         (window, x0, y0, x1, y1, width, colour))                                                                  \
+    CALL(void, DrawText, (BoxWindow * window, BoxFont * font, int x, int y, const std::string& text, BoxColour colour), \
+         (window, font, x, y, text, colour))
 
 #define BACKEND_TABLE_FIELD(result, name, parameters, arguments) result(*call##name) parameters;
 struct BackendTable {

@@ -1,14 +1,12 @@
 // The one connection to the Wayland compositor: the globals it offers, its
-// outputs, the wait for events, quit signals and the key-repeat timer.
+// outputs, and the wait for its events, quit signals and the held key's
+// repeat.
 //
 // Wayland has no primary output: the first output the compositor reports
 // stands for Win32's primary monitor, and its size in device pixels (its
 // current mode) is the screen's, the pixels the program draws in.
 #include <errno.h>
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "fractional-scale-v1-client.h"
+#include "platform/posix/posix.h"
 #include "platform/wayland/wayland.h"
 #include "viewporter-client.h"
 #include "xdg-decoration-unstable-v1-client.h"
@@ -28,38 +27,6 @@ WaylandGlobals globals = {};
 std::vector<WaylandOutput*>& outputs = *new std::vector<WaylandOutput*>;
 int connectionLost = 0;
 int coreNews = 0;
-
-int signalPipe[2] = {-1, -1};
-volatile sig_atomic_t quitSignalled = 0;
-
-void onQuitSignal(int) {
-    quitSignalled = 1;
-    int saved = errno;
-    ssize_t written = write(signalPipe[1], "", 1);
-    (void)written;
-    errno = saved;
-}
-
-// A signal left at its default would end the program on the spot; it closes
-// the window instead, as its close box would. One ignored stays ignored.
-void takeOverQuitSignals(void) {
-    if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        signalPipe[0] = signalPipe[1] = -1;
-        return;
-    }
-    for (int signal : {SIGINT, SIGTERM}) {
-        struct sigaction previous = {};
-        if (sigaction(signal, nullptr, &previous) != 0 || (previous.sa_flags & SA_SIGINFO) != 0 ||
-            previous.sa_handler != SIG_DFL) {
-            continue;
-        }
-        struct sigaction action = {};
-        action.sa_handler = onQuitSignal;
-        action.sa_flags = SA_RESTART;
-        sigemptyset(&action.sa_mask);
-        sigaction(signal, &action, nullptr);
-    }
-}
 
 // ---- outputs ----
 
@@ -240,17 +207,6 @@ int takeCoreNews(void) {
     return news;
 }
 
-int takeWaylandQuitSignal(void) {
-    if (quitSignalled == 0) {
-        return 0;
-    }
-    quitSignalled = 0;
-    char drained[64];
-    while (signalPipe[0] >= 0 && read(signalPipe[0], drained, sizeof drained) > 0) {
-    }
-    return 1;
-}
-
 int readEvents(int timeout) {
     wl_display* display = globals.display;
     if (display == nullptr || connectionLost != 0) {
@@ -262,7 +218,9 @@ int readEvents(int timeout) {
             return 0;
         }
     }
-    // What we asked must reach the compositor before we wait for its answer.
+    // What was drawn and asked must reach the compositor before we wait for
+    // its answer.
+    presentBoxes();
     while (wl_display_flush(display) < 0 && errno == EAGAIN) {
         pollfd writable = {wl_display_get_fd(display), POLLOUT, 0};
         poll(&writable, 1, -1);
@@ -271,9 +229,9 @@ int readEvents(int timeout) {
     if (repeat >= 0 && (timeout < 0 || repeat < timeout)) {
         timeout = repeat;
     }
-    pollfd waits[2] = {{wl_display_get_fd(display), POLLIN, 0}, {signalPipe[0], POLLIN, 0}};
-    int ready = quitSignalled != 0 ? 0 : poll(waits, signalPipe[0] >= 0 ? 2 : 1, timeout);
-    if (ready > 0 && (waits[0].revents & (POLLIN | POLLERR | POLLHUP)) != 0) {
+    int ready = quitSignalPending() != 0 ? 0 : waitForInput(wl_display_get_fd(display), timeout);
+    pollfd readable = {wl_display_get_fd(display), POLLIN, 0};
+    if (ready > 0 && poll(&readable, 1, 0) > 0 && (readable.revents & (POLLIN | POLLERR | POLLHUP)) != 0) {
         if (wl_display_read_events(display) < 0) {
             connectionLost = 1;
             return 0;
@@ -337,17 +295,16 @@ double backendRefreshRate(void) {
 }
 
 void backendPump(void) {
-    if (takeWaylandQuitSignal() != 0) {
-        coreQuitSignal();
-    }
     readEvents(0);
-    if (takeWaylandQuitSignal() != 0) {
+    if (takeQuitSignal() != 0) {
         coreQuitSignal();
     }
 }
 
 int backendWait(void) {
-    if (quitSignalled != 0) {
+    if (quitSignalPending() != 0) {
+        presentBoxes();
+        wl_display_flush(globals.display);
         return 1;
     }
     return readEvents(-1);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/posix.h"
 #include "platform/wayland/wayland.h"
 
 namespace {
@@ -102,7 +103,7 @@ bool describe(EGLConfig config, PixelFormat* format) {
     d.cStencilBits = (BYTE)attribute(config, EGL_STENCIL_SIZE);
     d.iLayerType = PFD_MAIN_PLANE;
     format->slow = attribute(config, EGL_CONFIG_CAVEAT) == EGL_NONE ? 0 : 1;
-    format->visualId = (unsigned long)attribute(config, EGL_NATIVE_VISUAL_ID);
+    format->nativeHandle = (unsigned long)attribute(config, EGL_NATIVE_VISUAL_ID);
     format->config = config;
     return true;
 }
@@ -244,8 +245,7 @@ void backendSwapBuffers(WindowRecord* window) {
         if (readEvents(-1) == 0 || takeCoreNews() != 0) {
             break;
         }
-        if (takeWaylandQuitSignal() != 0) {
-            coreQuitSignal();
+        if (quitSignalPending() != 0) {
             break;
         }
         if (waylandOf(window) != native) {

@@ -57,7 +57,54 @@ wl_cursor_theme* cursorTheme = nullptr;
 int cursorThemeScale = 0;
 wl_surface* cursorSurface = nullptr;
 
-BoxInput* box = nullptr;
+int holdLost = 0;  // our ungrab ended the hold of the buttons still down
+
+// The message box: the box window the left button went down in (it keeps
+// the pointer until the release) and the one the pointer is over.
+BoxWindow* boxPressed = nullptr;
+BoxWindow* boxHovered = nullptr;
+
+// The pointer in the box's own pixels.
+void boxPoint(BoxWindow* top, int* x, int* y) {
+    *x = (int)std::floor(pointerX * boxScale(top));
+    *y = (int)std::floor(pointerY * boxScale(top));
+}
+
+// Tells the box window the pointer entered or left, as it moves.
+void boxMotion(BoxWindow* top) {
+    int x = 0;
+    int y = 0;
+    boxPoint(top, &x, &y);
+    int localX = 0;
+    int localY = 0;
+    BoxWindow* under = boxWindowAt(top, x, y, &localX, &localY);
+    if (under != boxHovered) {
+        if (boxHovered != nullptr) {
+            coreBoxPointer(boxHovered, 0);
+        }
+        boxHovered = under;
+        coreBoxPointer(under, 1);
+        noteCoreNews();
+    }
+}
+
+void boxButton(BoxWindow* top, int down) {
+    int x = 0;
+    int y = 0;
+    boxPoint(top, &x, &y);
+    int localX = 0;
+    int localY = 0;
+    if (down != 0) {
+        boxPressed = boxWindowAt(top, x, y, &localX, &localY);
+        coreBoxButton(boxPressed, 1, localX, localY);
+    } else if (boxPressed != nullptr) {
+        boxPointIn(boxPressed, x, y, &localX, &localY);
+        BoxWindow* pressed = boxPressed;
+        boxPressed = nullptr;
+        coreBoxButton(pressed, 0, localX, localY);
+    }
+    noteCoreNews();
+}
 
 int held(unsigned key) { return std::find(heldKeys.begin(), heldKeys.end(), key) != heldKeys.end() ? 1 : 0; }
 
@@ -226,9 +273,10 @@ void keyboardLeave(void*, wl_keyboard*, uint32_t, wl_surface*) {
 
 void keyboardKey(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t pressed) {
     int down = pressed == WL_KEYBOARD_KEY_STATE_PRESSED ? 1 : 0;
-    if (box != nullptr && keyboardSurface == box->surface) {
-        if (state != nullptr && box->key(xkb_state_key_get_one_sym(state, key + 8), down) != 0) {
-            box->dismissed = 1;
+    if (BoxWindow* box = boxWindowOfSurface(keyboardSurface)) {
+        if (down != 0 && state != nullptr) {
+            noteCoreNews();
+            coreBoxKey(box, keyEventOf(state, key, 1, 0).virtualKey);
         }
         return;
     }
@@ -339,9 +387,9 @@ void pointerEnter(void*, wl_pointer*, uint32_t serial, wl_surface* surface, wl_f
     pointerX = wl_fixed_to_double(x);
     pointerY = wl_fixed_to_double(y);
     pointerWindow = windowOfSurface(surface);
-    if (box != nullptr && surface == box->surface) {
+    if (BoxWindow* box = boxWindowOfSurface(surface)) {
         setCursor(nullptr);
-        box->motion(pointerX, pointerY);
+        boxMotion(box);
         return;
     }
     if (pointerWindow != nullptr) {
@@ -351,16 +399,22 @@ void pointerEnter(void*, wl_pointer*, uint32_t serial, wl_surface* surface, wl_f
 }
 
 void pointerLeave(void*, wl_pointer*, uint32_t, wl_surface*) {
+    if (boxHovered != nullptr) {
+        coreBoxPointer(boxHovered, 0);
+        boxHovered = nullptr;
+    }
+    boxPressed = nullptr;
     pointerWindow = nullptr;
     pointerSurface = nullptr;
     heldButtons = 0;
+    holdLost = 0;
 }
 
 void pointerMotion(void*, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
     pointerX = wl_fixed_to_double(x);
     pointerY = wl_fixed_to_double(y);
-    if (box != nullptr && pointerSurface == box->surface) {
-        box->motion(pointerX, pointerY);
+    if (BoxWindow* box = boxWindowOfSurface(pointerSurface)) {
+        boxMotion(box);
         return;
     }
     sendMouse(WM_MOUSEMOVE, heldButtons | keyFlags());
@@ -368,9 +422,9 @@ void pointerMotion(void*, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
 
 void pointerButton(void*, wl_pointer*, uint32_t, uint32_t, uint32_t button, uint32_t pressed) {
     int down = pressed == WL_POINTER_BUTTON_STATE_PRESSED ? 1 : 0;
-    if (box != nullptr && pointerSurface == box->surface) {
-        if (button == BTN_LEFT && box->button(pointerX, pointerY, down) != 0) {
-            box->dismissed = 1;
+    if (BoxWindow* box = boxWindowOfSurface(pointerSurface)) {
+        if (button == BTN_LEFT) {
+            boxButton(box, down);
         }
         return;
     }
@@ -379,6 +433,9 @@ void pointerButton(void*, wl_pointer*, uint32_t, uint32_t, uint32_t button, uint
         return;
     }
     heldButtons = down != 0 ? heldButtons | flag : heldButtons & ~flag;
+    if (heldButtons == 0) {
+        holdLost = 0;
+    }
     UINT message = flag == MK_LBUTTON   ? (down != 0 ? WM_LBUTTONDOWN : WM_LBUTTONUP)
                    : flag == MK_RBUTTON ? (down != 0 ? WM_RBUTTONDOWN : WM_RBUTTONUP)
                                         : (down != 0 ? WM_MBUTTONDOWN : WM_MBUTTONUP);
@@ -490,13 +547,20 @@ void forgetInputOf(WindowRecord* window) {
     }
 }
 
-void setBoxInput(BoxInput* input) { box = input; }
+void forgetBoxInput(BoxWindow* window) {
+    // The box's own window goes with all of its windows.
+    boxPressed = nullptr;
+    boxHovered = nullptr;
+    (void)window;
+}
 
+// No client takes a grab of the pointer on Wayland.
 int backendGrabPointer(WindowRecord*) { return 0; }
 
-void backendUngrabPointer(void) {}
+void backendUngrabPointer(void) {
+    if (heldButtons != 0) {
+        holdLost = 1;
+    }
+}
 
-int backendButtonGrabHolds(void) { return heldButtons != 0 ? 1 : 0; }
-
-// No grab of ours ever ends the compositor's.
-void backendButtonGrabEnded(void) {}
+int backendButtonHoldsPointer(void) { return heldButtons != 0 && holdLost == 0 ? 1 : 0; }

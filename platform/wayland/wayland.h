@@ -95,8 +95,6 @@ int readEvents(int timeout);
 // call; clears it.
 int takeCoreNews(void);
 void noteCoreNews(void);
-// A quit signal has come and not yet been handed to the core; clears it.
-int takeWaylandQuitSignal(void);
 
 // ---- windows (window.cpp) ----
 // The surface's buffer scale and the drawable's size follow the output's.
@@ -114,13 +112,18 @@ int repeatTimeout(void);
 void repeatKeys(void);
 // A window goes: the input's records of it go with it.
 void forgetInputOf(WindowRecord* window);
-// Hooks of the message box while it runs: its surface takes the keys and
-// buttons given (1 when it is dismissed).
-struct BoxInput {
-    wl_surface* surface;
-    int (*key)(xkb_keysym_t keysym, int down);
-    int (*button)(double x, double y, int down);
-    void (*motion)(double x, double y);
-    int dismissed;
-};
-void setBoxInput(BoxInput* box);
+
+// ---- the message box's windows (box.cpp) ----
+// The box window whose toplevel that surface is; null for none.
+BoxWindow* boxWindowOfSurface(wl_surface* surface);
+// The deepest box window under a point of the box's own window, with the
+// point in its coordinates.
+BoxWindow* boxWindowAt(BoxWindow* top, int x, int y, int* localX, int* localY);
+// A point of the box's own window in the coordinates of one of its windows.
+void boxPointIn(BoxWindow* window, int x, int y, int* localX, int* localY);
+// The box's device pixels to a unit of the compositor's.
+int boxScale(BoxWindow* window);
+// What was drawn in the boxes since, to the compositor.
+void presentBoxes(void);
+// A box window goes: the input's records of it go with it (input.cpp).
+void forgetBoxInput(BoxWindow* window);

@@ -1,17 +1,13 @@
 // The one connection to the X display: opening it, the error handler, the
 // wait for events and quit signals, and the primary monitor.
 #include <X11/extensions/Xrandr.h>
-#include <errno.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <map>
 #include <string>
 
 #include "platform/core/pacing.h"
+#include "platform/posix/posix.h"
 #include "platform/x11/x11.h"
 
 namespace {
@@ -19,11 +15,6 @@ namespace {
 Display* display = nullptr;
 int trapping = 0;
 int trappedError = 0;
-
-// SIGINT and SIGTERM write to this pipe, which the wait watches beside the
-// connection.
-int signalPipe[2] = {-1, -1};
-volatile sig_atomic_t quitSignalled = 0;
 
 std::map<std::string, Atom>& atoms = *new std::map<std::string, Atom>;
 
@@ -42,36 +33,6 @@ int onXError(Display*, XErrorEvent* error) {
         trappedError = error->error_code != 0 ? error->error_code : 1;
     }
     return 0;
-}
-
-void onQuitSignal(int) {
-    quitSignalled = 1;
-    int saved = errno;
-    ssize_t written = write(signalPipe[1], "", 1);
-    (void)written;
-    errno = saved;
-}
-
-// A signal left at its default would end the program on the spot; it closes
-// the window instead, as its close box would. One the program was started
-// with ignored stays ignored.
-void takeOverQuitSignals(void) {
-    if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        signalPipe[0] = signalPipe[1] = -1;
-        return;
-    }
-    for (int signal : {SIGINT, SIGTERM}) {
-        struct sigaction previous = {};
-        if (sigaction(signal, nullptr, &previous) != 0 || (previous.sa_flags & SA_SIGINFO) != 0 ||
-            previous.sa_handler != SIG_DFL) {
-            continue;
-        }
-        struct sigaction action = {};
-        action.sa_handler = onQuitSignal;
-        action.sa_flags = SA_RESTART;
-        sigemptyset(&action.sa_mask);
-        sigaction(signal, &action, nullptr);
-    }
 }
 
 double rateOfMode(const XRRModeInfo& mode) {
@@ -161,6 +122,12 @@ void findPrimaryMonitor(void) {
     XRRFreeScreenResources(resources);
 }
 
+// The server went away under us: no request can be made any more. Xlib
+// would end the process here itself, after two lines of its own.
+int onXConnectionLost(Display* lost) {
+    coreFatal("lost the display %s: its X server ended or closed the connection", DisplayString(lost));
+}
+
 // Every atom the backend and Xlib's helpers ask for, in one round trip at
 // the start: asked one at a time, each costs a round trip of its own, most
 // of them between the notice's dismissal and the first frame. Xlib keeps
@@ -239,19 +206,6 @@ std::string xErrorText(int code) {
     return text[0] != '\0' ? text : "X error " + std::to_string(code);
 }
 
-int takeQuitSignal(void) {
-    if (quitSignalled == 0) {
-        return 0;
-    }
-    quitSignalled = 0;
-    char drained[64];
-    while (signalPipe[0] >= 0 && read(signalPipe[0], drained, sizeof drained) > 0) {
-    }
-    return 1;
-}
-
-int quitSignalFd(void) { return signalPipe[0]; }
-
 int connectionWaitTimeout(void) {
     // What the program asked for before its first wait (the notice's map)
     // goes to the server before the reading thread starts on the connection.
@@ -265,6 +219,7 @@ int connectionWaitTimeout(void) {
 }
 
 int backendStart(std::string* why) {
+    startFontSetUp();
     display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         const char* name = std::getenv("DISPLAY");
@@ -274,6 +229,7 @@ int backendStart(std::string* why) {
         return 0;
     }
     XSetErrorHandler(onXError);
+    XSetIOErrorHandler(onXConnectionLost);
     startReadingPixelFormats();
     takeOverQuitSignals();
     internKnownAtoms();
@@ -283,6 +239,7 @@ int backendStart(std::string* why) {
 }
 
 void backendStop(void) {
+    finishFontSetUp();
     if (display != nullptr) {
         stopReadingPixelFormats();
         XCloseDisplay(display);
@@ -331,12 +288,8 @@ int backendWait(void) {
     }
     XFlush(display);
     int timeout = connectionWaitTimeout();
-    if (quitSignalled != 0 || XEventsQueued(display, QueuedAfterReading) > 0) {
+    if (XEventsQueued(display, QueuedAfterReading) > 0) {
         return 1;
     }
-    pollfd waits[2] = {{ConnectionNumber(display), POLLIN, 0}, {signalPipe[0], POLLIN, 0}};
-    if (poll(waits, signalPipe[0] >= 0 ? 2 : 1, timeout) < 0 && errno != EINTR) {
-        return 0;
-    }
-    return 1;
+    return waitForInput(ConnectionNumber(display), timeout) < 0 ? 0 : 1;
 }
