@@ -21,9 +21,16 @@ const char usage[] =
     "  p                           outline mode on or off\n"
     "  Escape, or closing it       quits\n"
     "\n"
+    "Environment:\n"
+    "  WAYLAND_DISPLAY, WAYLAND_SOCKET\n"
+    "                              the Wayland compositor to show the window on,\n"
+    "                              used when one answers there\n"
+    "  DISPLAY                     the X display, used otherwise\n"
+    "  QUELLMAR_VIEWER_BACKEND     wayland or x11: only that window system is tried\n"
+    "\n"
     "Exit status:\n"
     "  0  Escape was pressed or the window was closed\n"
-    "  1  the display could not be opened (told on the standard error), or\n"
+    "  1  no window system could be reached (told on the standard error), or\n"
     "     the window cannot be drawn with OpenGL: no pixel format, or no\n"
     "     rendering context (told in the box \"Error\")\n";
 
