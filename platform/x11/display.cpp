@@ -7,6 +7,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -24,6 +26,7 @@ int trappedError = 0;
 // connection.
 int signalPipe[2] = {-1, -1};
 volatile sig_atomic_t quitSignalled = 0;
+volatile sig_atomic_t quitSignalNumber = 0;  // the last that came; kept once handled
 
 std::map<std::string, Atom>& atoms = *new std::map<std::string, Atom>;
 
@@ -44,8 +47,9 @@ int onXError(Display*, XErrorEvent* error) {
     return 0;
 }
 
-void onQuitSignal(int) {
+void onQuitSignal(int number) {
     quitSignalled = 1;
+    quitSignalNumber = number;
     int saved = errno;
     ssize_t written = write(signalPipe[1], "", 1);
     (void)written;
@@ -161,6 +165,15 @@ void findPrimaryMonitor(void) {
     XRRFreeScreenResources(resources);
 }
 
+// The server went away under us: no request can be made any more, so
+// nothing is closed through the connection. One line of our own in place
+// of Xlib's two, and status 1, as for a display that cannot be opened.
+int onXConnectionLost(Display* lost) {
+    std::fprintf(stderr, "%s: lost the display %s: its X server ended or closed the connection\n",
+                 program_invocation_short_name, DisplayString(lost));
+    _exit(1);
+}
+
 }  // namespace
 
 Display* xDisplay(void) { return display; }
@@ -229,6 +242,21 @@ int takeQuitSignal(void) {
 
 int quitSignalFd(void) { return signalPipe[0]; }
 
+void exitIfQuitSignalled(void) {
+    int number = quitSignalNumber;
+    if (number == 0) {
+        return;
+    }
+    std::fflush(nullptr);
+    std::signal(number, SIG_DFL);
+    sigset_t pending;
+    sigemptyset(&pending);
+    sigaddset(&pending, number);
+    sigprocmask(SIG_UNBLOCK, &pending, nullptr);
+    raise(number);
+    _exit(128 + number);
+}
+
 int backendStart(std::string* why) {
     display = XOpenDisplay(nullptr);
     if (display == nullptr) {
@@ -239,6 +267,7 @@ int backendStart(std::string* why) {
         return 0;
     }
     XSetErrorHandler(onXError);
+    XSetIOErrorHandler(onXConnectionLost);
     takeOverQuitSignals();
     findPrimaryMonitor();
     openInputMethod();

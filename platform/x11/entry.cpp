@@ -1,6 +1,7 @@
-// Process start-up: --help and --version answered without a window, else
-// the connection to the display, then WinMain, whose result is the exit
-// status. The other arguments go on to WinMain, which ignores them. Nothing
+// Process start-up: --help and --version answered, and an unknown option
+// refused, without a window; else the connection to the display, then
+// WinMain, whose result is the exit status unless a quit signal closed the
+// program. The other arguments go on to WinMain, which ignores them. Nothing
 // else lives in this file, so a test program with its own main never links it.
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include "platform/command_line.h"
 #include "platform/core/backend.h"
+#include "platform/x11/x11.h"
 
 namespace {
 
@@ -41,5 +43,6 @@ int main(int argc, char** argv) {
     std::string commandLine = windowsCommandLine(argc, argv);
     int status = WinMain(reinterpret_cast<HINSTANCE>(&instance), nullptr, &commandLine[0], SW_SHOWDEFAULT);
     backendStop();
+    exitIfQuitSignalled();
     return status;
 }

@@ -535,6 +535,7 @@ int backendMessageBox(WindowRecord* owner, const std::string& caption, const std
     if (signalled != 0) {
         if (mainWindow() == nullptr) {
             backendStop();
+            exitIfQuitSignalled();
             std::exit(0);
         }
         coreQuitSignal();

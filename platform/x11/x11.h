@@ -49,6 +49,11 @@ std::string xErrorText(int code);
 int takeQuitSignal(void);
 // The read end of the pipe the signal handler writes to, -1 if none.
 int quitSignalFd(void);
+// After a quit signal closed the program cleanly, ends the process as that
+// signal itself would have: a shell sees 128 + its number (130 for SIGINT,
+// 143 for SIGTERM), a service manager a stop by that signal. Returns when
+// no quit signal came.
+void exitIfQuitSignalled(void);
 
 // ---- events (events.cpp) ----
 // Hands one event to the core: what is ours becomes window messages.

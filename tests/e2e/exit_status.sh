@@ -1,18 +1,41 @@
 #!/bin/bash
-# exit_status.sh VIEWER escape|close|sigterm [openbox]: each way of ending the
-# program exits with status 0.
+# exit_status.sh VIEWER escape|close|sigint|sigterm [openbox]: each way of
+# ending the program closes the window and deletes the rendering context
+# first, and then exits as a user of a Linux desktop expects: status 0 after
+# Escape or the close box, 130 after SIGINT and 143 after SIGTERM, as a shell
+# tells a program ended by those signals. build/viewer's context is seen to
+# go through the GL trace library (GL_TRACE_LIBRARY in the environment).
 . "$(dirname "$0")/lib.sh"
 how=$1 wm=${2:-}
 
 startXvfb 1024 768
 [ "$wm" = openbox ] && startOpenbox
-openViewer
+settings=()
+if [ "$VIEWER_KIND" != wine ]; then
+    trace=$E2E_DIR/gl.trace
+    settings=(LD_PRELOAD="${GL_TRACE_LIBRARY:?GL_TRACE_LIBRARY is not set}" VIEWER_GL_TRACE="$trace")
+fi
+# An asynchronous command of a shell ignores SIGINT; a terminal's program
+# has it at its default.
+[ "$how" = sigint ] && settings=(--default-signal=INT "${settings[@]}")
+openViewer "${settings[@]}"
 
 case $how in
     escape) pressKey "$MAIN_WIN" Escape ;;
     close) politeClose "$MAIN_WIN" ;;
+    sigint) kill -INT "$VIEWER_PID" ;;
     sigterm) kill -TERM "$VIEWER_PID" ;;
     *) fail "unknown way to end the program: $how" ;;
 esac
-expectExitStatus 0
-pass "$how ends the program with status 0"
+case $how in
+    sigint) status=130 ;;
+    sigterm) status=143 ;;
+    *) status=0 ;;
+esac
+expectExitStatus "$status"
+windowGone "$MAIN_WIN" || fail "the main window $MAIN_WIN is still shown"
+if [ "$VIEWER_KIND" != wine ]; then
+    last=$(tail -n 1 "$trace")
+    [ "$last" = destroy ] || fail "the rendering context was not deleted before the end (last GL call traced: '$last')"
+fi
+pass "$how ends the program with status $status, the window closed and the context deleted"

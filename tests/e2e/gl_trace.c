@@ -1,8 +1,10 @@
 // Preloaded into the viewer by the end-to-end tests that measure how far the
-// solid turned: every glRotatef the program makes, and every buffer swap, is
+// solid turned, and by those that see the context go: every glRotatef the
+// program makes, every buffer swap and the context's deletion are each
 // appended as one line to the file that VIEWER_GL_TRACE names:
 //   rotate ANGLE X Y Z
 //   swap
+//   destroy
 // Each line is flushed at once, so a test can read the file while the
 // viewer runs.
 #define _GNU_SOURCE
@@ -47,4 +49,17 @@ void glXSwapBuffers(Display* display, GLXDrawable drawable) {
         fflush(trace);
     }
     real(display, drawable);
+}
+
+void glXDestroyContext(Display* display, GLXContext context) {
+    static void (*real)(Display*, GLXContext) = NULL;
+    if (real == NULL) {
+        real = (void (*)(Display*, GLXContext))dlsym(RTLD_NEXT, "glXDestroyContext");
+    }
+    FILE* trace = traceFile();
+    if (trace != NULL) {
+        fputs("destroy\n", trace);
+        fflush(trace);
+    }
+    real(display, context);
 }
