@@ -196,7 +196,7 @@ esac
 umask 022
 recordFolder=${record%/*}
 if [ -n "$recordFolder" ] && [ ! -d "$recordFolder" ]; then
-    mkdir -p -m 755 -- "$recordFolder" || fail "cannot make the folder of the record, '$recordFolder'"
+    mkdir -m 755 -- "$recordFolder" 2>/dev/null || fail "cannot make the folder of the record, '$recordFolder'"
     made=1
 else
     made=0
