@@ -20,6 +20,7 @@ set -u
 build=$1 prefix=$2 record=$3 mode=${4:-install}
 destdir=${DESTDIR:-}
 here=$(dirname -- "$0")
+# shellcheck source=packaging/record.sh
 . "$here/record.sh"
 
 fail() {

@@ -1,4 +1,4 @@
-# shellcheck shell=sh
+# shellcheck shell=sh disable=SC2016  # the inner script expands its own arguments
 # The record of the installs, shared by install.sh and uninstall.sh, which
 # source it. The record holds one entry per path, each ended by a NUL byte
 # (the one byte no path holds), so paths with any characters survive it:

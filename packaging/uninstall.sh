@@ -11,6 +11,7 @@
 set -u
 record=$1
 here=$(dirname -- "$0")
+# shellcheck source=packaging/record.sh
 . "$here/record.sh"
 case $record in
     /*) ;;
