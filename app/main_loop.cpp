@@ -1,18 +1,14 @@
 // Process entry, the message loop with its idle callback, and redraw requests.
 #include <windows.h>
 
-#include "app/redraw.h"
-#include "app/viewer_state.h"
 #include "app/window_proc.h"
+#include "base/redraw.h"
+#include "base/viewer_state.h"
+#include "res/resources.h"
 #include "scene/frame.h"
 
 namespace {
 
-const char className[] = "OpenGL";
-const char windowTitle[] = " soft by Quellmar";
-const char noticeText[] = " mouse: touch the window image for movement  ";
-const char noticeCaption[] = " Soft by Quellmar  ";
-const int iconResource = 105;
 const double sizeFactor = 0.8;
 
 void registerWindowClass(HINSTANCE instance) {
@@ -24,11 +20,11 @@ void registerWindowClass(HINSTANCE instance) {
     windowClass.cbClsExtra = 0;
     windowClass.cbWndExtra = 0;
     windowClass.hInstance = instance;
-    windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(iconResource));
+    windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(VIEWER_ICON_GROUP));
     windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     windowClass.hbrBackground = nullptr;
     windowClass.lpszMenuName = nullptr;
-    windowClass.lpszClassName = className;
+    windowClass.lpszClassName = windowClassName;
     RegisterClassA(&windowClass);
 }
 
@@ -93,8 +89,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
 
     // The create handler sets up the device context, pixel format, palette,
     // rendering context and scene before this returns.
-    HWND window = CreateWindowExA(0, className, windowTitle, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
-                                  0, 0, viewer.windowWidth, viewer.windowHeight, nullptr, nullptr, instance, nullptr);
+    HWND window = CreateWindowExA(0, windowClassName, windowTitle,
+                                  WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, viewer.windowWidth,
+                                  viewer.windowHeight, nullptr, nullptr, instance, nullptr);
     if (window == nullptr) {
         // Without a window no quit message would ever arrive.
         MessageBoxA(nullptr, "CreateWindowExA failed", "Error", MB_ICONERROR | MB_OK);

@@ -2,8 +2,8 @@
 
 #include <windowsx.h>
 
-#include "app/redraw.h"
-#include "app/viewer_state.h"
+#include "base/redraw.h"
+#include "base/viewer_state.h"
 #include "gl/palette.h"
 #include "gl/pixel_format.h"
 #include "scene/scene.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/viewer_state.h"
+#include "base/viewer_state.h"
 #include "model/model.h"
 #include "recording.h"
 #include "scene/frame.h"

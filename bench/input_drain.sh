@@ -20,9 +20,6 @@ RUNS=${BENCH_RUNS:-5}
 CLICKS=${BENCH_FLOOD_COUNT:-20000}
 KEYS=${BENCH_KEY_COUNT:-35000}
 
-MAIN_TITLE=" soft by Quellmar"
-NOTICE_CAPTION=" Soft by Quellmar  "
-
 for tool in Xvfb xdotool xwininfo; do
     command -v "$tool" >/dev/null || fail "$tool is missing (tools/setup.sh installs it)"
 done

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "app/viewer_state.h"
+#include "base/viewer_state.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/vector3.h"
+#include "base/vector3.h"
 
 struct ModelTriangle {
     std::int32_t vertexIndex[3];    // into vertices, corners 0, 1, 2

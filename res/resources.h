@@ -1,21 +1,17 @@
-// The program's own resources, compiled into it.
+// The program's own resources and window texts, each defined once: the
+// program, its Windows resource script (viewer.rc), the table its Linux
+// build links in (resources.cpp), the tests, and the scripts that find its
+// windows (tools/viewer_texts.sh) all take them from here.
 #pragma once
 
-#include <cstddef>
+// The window's icon, viewer.ico.
+#define VIEWER_ICON_GROUP 105
 
-struct ResourceBytes {
-    const unsigned char* data;
-    std::size_t size;
-};
-
-// The .ico image file of icon group `id`, or {nullptr, 0} when there is none.
-ResourceBytes findIconGroup(int id);
-
-// An icon group's image as pixels, for a window system that takes icons so:
-// width x height RGBA bytes, rows top down; {nullptr, 0, 0} when there is none.
-struct ResourceImage {
-    const unsigned char* pixels;
-    int width;
-    int height;
-};
-ResourceImage findIconImage(int id);
+#ifndef RC_INVOKED
+// The window class and title, and the notice shown before the window is
+// created: exactly these bytes, blanks included.
+inline constexpr char windowClassName[] = "OpenGL";
+inline constexpr char windowTitle[] = " soft by Quellmar";
+inline constexpr char noticeText[] = " mouse: touch the window image for movement  ";
+inline constexpr char noticeCaption[] = " Soft by Quellmar  ";
+#endif

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "app/viewer_state.h"
+#include "base/viewer_state.h"
 #include "model/model.h"
 #include "scene/scene.h"
 

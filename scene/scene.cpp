@@ -2,7 +2,7 @@
 
 #include <GL/gl.h>
 
-#include "app/viewer_state.h"
+#include "base/viewer_state.h"
 
 const float lightPositions[6][4] = {
     {0.0f, 4.0f, 0.0f, 0.0f},      // light 1

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "app/viewer_state.h"
 #include "app/window_proc.h"
+#include "base/viewer_state.h"
 #include "recording.h"
 #include "tests/viewer_state_fixture.h"
 #include "tests/viewer_window.h"

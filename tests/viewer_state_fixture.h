@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/viewer_state.h"
+#include "base/viewer_state.h"
 
 // The start values, captured before any test runs: `viewer` is constant-
 // initialised, so this copy sees it untouched.

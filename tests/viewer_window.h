@@ -3,8 +3,9 @@
 
 #include <windows.h>
 
-#include "app/viewer_state.h"
 #include "app/window_proc.h"
+#include "base/viewer_state.h"
+#include "res/resources.h"
 
 // Registers the class "OpenGL" with mainWindowProc and creates one window of
 // it at viewer.windowWidth x viewer.windowHeight, so the create handler has
@@ -13,8 +14,8 @@ inline HWND createViewerWindow() {
     WNDCLASSA windowClass = {};
     windowClass.style = CS_VREDRAW | CS_HREDRAW | CS_OWNDC;
     windowClass.lpfnWndProc = mainWindowProc;
-    windowClass.lpszClassName = "OpenGL";
+    windowClass.lpszClassName = windowClassName;
     RegisterClassA(&windowClass);
-    return CreateWindowExA(0, "OpenGL", " soft by Quellmar", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0,
+    return CreateWindowExA(0, windowClassName, windowTitle, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0,
                            0, viewer.windowWidth, viewer.windowHeight, nullptr, nullptr, nullptr, nullptr);
 }

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "app/redraw.h"
-#include "app/viewer_state.h"
+#include "base/redraw.h"
+#include "base/viewer_state.h"
 
 namespace {
 

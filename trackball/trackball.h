@@ -2,7 +2,7 @@
 // (viewer.rotationAngle about viewer.rotationAxis) that every drawn frame applies.
 #pragma once
 
-#include "app/vector3.h"
+#include "base/vector3.h"
 
 // Unit vector for a client point on a cosine dome over the window; points at
 // or beyond the rim land on the equator in their own direction.

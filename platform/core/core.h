@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/module_resources.h"
+
 struct WindowRecord;
 struct NativeWindow;  // the backend's own
 
@@ -100,6 +102,10 @@ int recreateNativeWindow(WindowRecord* window, std::string* why);
 // Takes a pointer grab of the layer's own when the capture needs one: no
 // held button's grab covers it, and no release that will end it waits.
 void keepCaptureGrab(void);
+
+// The instance handle of the module whose resources are `resources`, as the
+// loader gives it to WinMain; the same handle for the same table.
+HINSTANCE coreModuleInstance(const ModuleResources* resources);
 
 // Win32's frame of a WS_OVERLAPPEDWINDOW window in the classic metrics,
 // where no window manager states one.

@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/backend.h"
-#include "res/resources.h"
 
 namespace {
 
@@ -25,7 +25,13 @@ std::vector<ClassRecord>& classes = *new std::vector<ClassRecord>;
 std::vector<WindowRecord*>& windows = *new std::vector<WindowRecord*>;
 WindowRecord* capture = nullptr;
 int captureGrabbed = 0;  // the capture holds a pointer grab of its own
-std::map<int, IconRecord*>& loadedIcons = *new std::map<int, IconRecord*>;
+// A module: a program's image, with its resources.
+struct ModuleRecord {
+    const ModuleResources* resources;
+};
+std::vector<ModuleRecord*>& modules = *new std::vector<ModuleRecord*>;
+typedef std::map<std::pair<ModuleRecord*, int>, IconRecord*> IconsLoaded;  // by module and icon group
+IconsLoaded& loadedIcons = *new IconsLoaded;
 std::map<int, IconRecord*>& loadedCursors = *new std::map<int, IconRecord*>;
 ATOM nextAtom = 0xC000;
 
@@ -180,22 +186,41 @@ ATOM WINAPI RegisterClassA(const WNDCLASSA* windowClass) {
     return record.atom;
 }
 
+HINSTANCE coreModuleInstance(const ModuleResources* resources) {
+    for (ModuleRecord* module : modules) {
+        if (module->resources == resources) {
+            return reinterpret_cast<HINSTANCE>(module);
+        }
+    }
+    ModuleRecord* module = new ModuleRecord{resources};
+    modules.push_back(module);
+    return reinterpret_cast<HINSTANCE>(module);
+}
+
 HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR name) {
-    // Only the program's own icon groups exist here, by number.
-    if (instance == nullptr || !IS_INTRESOURCE(name)) {
+    // Only a module's own icon groups exist here, by number; a handle that
+    // names no module has none.
+    ModuleRecord* module = nullptr;
+    for (ModuleRecord* known : modules) {
+        if (reinterpret_cast<HINSTANCE>(known) == instance) {
+            module = known;
+        }
+    }
+    if (module == nullptr || !IS_INTRESOURCE(name)) {
         return nullptr;
     }
     int id = (int)(std::uintptr_t)name;
-    auto loaded = loadedIcons.find(id);
+    auto loaded = loadedIcons.find({module, id});
     if (loaded != loadedIcons.end()) {
         return reinterpret_cast<HICON>(loaded->second);
     }
-    ResourceImage image = findIconImage(id);
-    if (image.pixels == nullptr) {
+    const IconGroupResource* group = findIconGroup(*module->resources, id);
+    if (group == nullptr || group->pixels == nullptr || group->width <= 0 || group->height <= 0 ||
+        group->pixelsSize != (std::size_t)group->width * group->height * 4) {
         return nullptr;
     }
-    IconRecord* icon = new IconRecord{image.pixels, image.width, image.height, 0};
-    loadedIcons[id] = icon;
+    IconRecord* icon = new IconRecord{group->pixels, group->width, group->height, 0};
+    loadedIcons[{module, id}] = icon;
     return reinterpret_cast<HICON>(icon);
 }
 

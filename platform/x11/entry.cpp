@@ -14,12 +14,6 @@
 
 namespace {
 
-// The instance handle is only ever compared and passed back to us.
-struct InstanceRecord {
-    int unused;
-};
-InstanceRecord instance = {0};
-
 const char* programName(const char* path) {
     if (path == nullptr || *path == '\0') {
         return "viewer";
@@ -41,7 +35,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string commandLine = windowsCommandLine(argc, argv);
-    int status = WinMain(reinterpret_cast<HINSTANCE>(&instance), nullptr, &commandLine[0], SW_SHOWDEFAULT);
+    // The program's module, with the resources it links in.
+    HINSTANCE instance = coreModuleInstance(&programResources);
+    int status = WinMain(instance, nullptr, &commandLine[0], SW_SHOWDEFAULT);
     backendStop();
     exitIfQuitSignalled();
     return status;

@@ -110,6 +110,41 @@ TEST(ClosestPixelFormat, FollowsTheRulesInOrder) {
     }
 }
 
+// ---- a module's resources ----
+
+// LoadIconA finds an icon group in the resources of the module the instance
+// handle names, and only a whole image in it; a handle that names no module
+// has no icons.
+TEST(ModuleResources, IconsComeFromTheModuleTheInstanceNames) {
+    static const unsigned char pixels[2 * 2 * 4] = {};
+    static const IconGroupResource groups[] = {
+        {7, nullptr, 0, pixels, sizeof pixels, 2, 2},
+        {8, nullptr, 0, pixels, sizeof pixels - 1, 2, 2},  // its last row cut short
+    };
+    static const ModuleResources resources = {groups, 2};
+    static const ModuleResources none = {nullptr, 0};
+
+    HINSTANCE instance = coreModuleInstance(&resources);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(coreModuleInstance(&resources), instance) << "one module for one table";
+    HICON icon = LoadIconA(instance, MAKEINTRESOURCEA(7));
+    ASSERT_NE(icon, nullptr);
+    const IconRecord* record = reinterpret_cast<const IconRecord*>(icon);
+    EXPECT_EQ(record->pixels, pixels);
+    EXPECT_EQ(record->width, 2);
+    EXPECT_EQ(record->height, 2);
+    EXPECT_EQ(LoadIconA(instance, MAKEINTRESOURCEA(7)), icon) << "loaded once";
+
+    EXPECT_EQ(LoadIconA(instance, MAKEINTRESOURCEA(8)), nullptr) << "an image not whole";
+    EXPECT_EQ(LoadIconA(instance, MAKEINTRESOURCEA(9)), nullptr) << "a group the module lacks";
+    EXPECT_EQ(LoadIconA(instance, "7"), nullptr) << "by name";
+    EXPECT_EQ(LoadIconA(coreModuleInstance(&none), MAKEINTRESOURCEA(7)), nullptr) << "another module's group";
+    EXPECT_EQ(LoadIconA(nullptr, MAKEINTRESOURCEA(7)), nullptr) << "no module";
+    EXPECT_EQ(LoadIconA(reinterpret_cast<HINSTANCE>(const_cast<ModuleResources*>(&resources)), MAKEINTRESOURCEA(7)),
+              nullptr)
+        << "a handle that names no module";
+}
+
 // ---- frame pacing ----
 
 const double period = 1.0 / 60.0;

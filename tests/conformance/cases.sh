@@ -2,7 +2,8 @@
 # programs of case NAME through the helpers of run.sh and waits for what
 # each step must have delivered before the next one.
 
-NOTICE_CAPTION=" Soft by Quellmar  "
+# NOTICE_CAPTION: the viewer's notice, which the start-up cases show.
+. "$(dirname "${BASH_SOURCE[0]}")/../../tools/viewer_texts.sh"
 
 # The notice is up, titled exactly, while its call has not returned and no
 # other window of the program exists.

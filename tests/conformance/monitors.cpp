@@ -3,12 +3,10 @@
 // which the runner finds centred on the primary, and the window the viewer
 // makes at (0, 0) with 80 % of that height, which the runner finds at the
 // primary's top-left.
+#include "res/resources.h"
 #include "tests/conformance/conformance.h"
 
 namespace {
-
-const char noticeText[] = " mouse: touch the window image for movement  ";
-const char noticeCaption[] = " Soft by Quellmar  ";
 
 LRESULT monitorsHandler(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_PAINT) {

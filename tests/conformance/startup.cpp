@@ -1,18 +1,12 @@
 // Start-up as the viewer does it: the class, the screen's size and the
 // notice, which is modal while no window exists. The runner dismisses the
 // first notice with Return and the second with a click on OK.
+#include "res/resources.h"
 #include "tests/conformance/conformance.h"
-
-namespace {
-
-const char noticeText[] = " mouse: touch the window image for movement  ";
-const char noticeCaption[] = " Soft by Quellmar  ";
-
-}  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     openLog();
-    WNDCLASSA windowClass = caseWindowClass(instance, "OpenGL");
+    WNDCLASSA windowClass = caseWindowClass(instance, windowClassName);
     logRow("RegisterClassA = %s", RegisterClassA(&windowClass) != 0 ? "atom" : "0");
     logRow("RegisterClassA again = %d", (int)RegisterClassA(&windowClass));
 

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/redraw.h"
+#include "base/redraw.h"
+#include "res/resources.h"
 #include "tests/viewer_fixture.h"
 
 namespace {
@@ -51,14 +52,14 @@ TEST_F(StartUp, RegistersNotifiesThenCreatesAndShowsTheWindow) {
 
     const RecordedCall* icon = lastCall("LoadIconA");
     ASSERT_NE(icon, nullptr);
-    EXPECT_EQ(icon->args, (std::vector<std::int64_t>{(std::int64_t)testInstance, 105}));
+    EXPECT_EQ(icon->args, (std::vector<std::int64_t>{(std::int64_t)testInstance, VIEWER_ICON_GROUP}));
     const RecordedCall* cursor = lastCall("LoadCursorA");
     ASSERT_NE(cursor, nullptr);
     EXPECT_EQ(cursor->args, (std::vector<std::int64_t>{0, 32512}));
 
     const RecordedCall* registration = lastCall("RegisterClassA");
     ASSERT_NE(registration, nullptr);
-    EXPECT_EQ(registration->text, "OpenGL");
+    EXPECT_EQ(registration->text, windowClassName);
     ASSERT_EQ(registration->args.size(), 7u);
     EXPECT_EQ(registration->args[0], 0x0023);                        // style
     EXPECT_EQ(registration->args[1], (std::int64_t)mainWindowProc);  // procedure
@@ -68,14 +69,14 @@ TEST_F(StartUp, RegistersNotifiesThenCreatesAndShowsTheWindow) {
 
     const RecordedCall* notice = lastCall("MessageBoxA");
     ASSERT_NE(notice, nullptr);
-    EXPECT_EQ(notice->text, " mouse: touch the window image for movement  ");
-    EXPECT_EQ(notice->caption, " Soft by Quellmar  ");
+    EXPECT_EQ(notice->text, noticeText);
+    EXPECT_EQ(notice->caption, noticeCaption);
     EXPECT_EQ(notice->args, (std::vector<std::int64_t>{0, 0}));  // no owner, MB_OK
 
     const RecordedCall* creation = lastCall("CreateWindowExA");
     ASSERT_NE(creation, nullptr);
-    EXPECT_EQ(creation->text, "OpenGL");
-    EXPECT_EQ(creation->caption, " soft by Quellmar");
+    EXPECT_EQ(creation->text, windowClassName);
+    EXPECT_EQ(creation->caption, windowTitle);
     EXPECT_EQ(creation->args, (std::vector<std::int64_t>{0, 0x06CF0000, 0, 0, 864, 864, 0, 0,
                                                          (std::int64_t)testInstance, 0}));
 

@@ -7,7 +7,7 @@
 #include <random>
 #include <sstream>
 
-#include "app/redraw.h"
+#include "base/redraw.h"
 #include "tests/viewer_fixture.h"
 
 namespace {

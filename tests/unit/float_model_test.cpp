@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/viewer_state.h"
+#include "base/viewer_state.h"
 #include "scene/frame.h"
 #include "scene/scene.h"
 #include "tests/viewer_state_fixture.h"

@@ -1,6 +1,7 @@
-// The embedded icon group 105: an .ico file whose directory and bitmap
-// headers describe two 32 x 32 images, 16 colours at 4 bits and 256 colours
-// at 8 bits, each lying whole inside the data.
+// The program's icon group in the table its module carries: an .ico file
+// whose directory and bitmap headers describe two 32 x 32 images, 16
+// colours at 4 bits and 256 colours at 8 bits, each lying whole inside the
+// data, and the 256-colour image as whole rows of pixels.
 #include "res/resources.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,24 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/module_resources.h"
+
 namespace {
+
+struct ResourceBytes {
+    const unsigned char* data;
+    std::size_t size;
+};
+
+// The .ico file of icon group `id`, or {nullptr, 0} when there is none.
+ResourceBytes findIconFile(int id)
+{
+    const IconGroupResource* group = findIconGroup(programResources, id);
+    if (group == nullptr) {
+        return {nullptr, 0};
+    }
+    return {group->file, group->fileSize};
+}
 
 std::uint32_t readWord(const unsigned char* p) { return p[0] | p[1] << 8; }
 
@@ -38,9 +56,9 @@ std::vector<IconEntry> readDirectory(ResourceBytes file)
     return entries;
 }
 
-TEST(IconResource, group105IsAnIcoFileWithTwoImages)
+TEST(IconResource, groupIsAnIcoFileWithTwoImages)
 {
-    ResourceBytes file = findIconGroup(105);
+    ResourceBytes file = findIconFile(VIEWER_ICON_GROUP);
     ASSERT_NE(file.data, nullptr);
     ASSERT_GE(file.size, directorySize + 2 * entrySize);
     EXPECT_EQ(readWord(file.data), 0u);      // reserved
@@ -57,7 +75,7 @@ TEST(IconResource, imagesAre32By32At4And8Bits)
     };
     const Expected expected[] = {{4, 16, 16}, {8, 0, 256}};
 
-    ResourceBytes file = findIconGroup(105);
+    ResourceBytes file = findIconFile(VIEWER_ICON_GROUP);
     ASSERT_NE(file.data, nullptr);
     std::vector<IconEntry> entries = readDirectory(file);
     ASSERT_EQ(entries.size(), 2u);
@@ -104,11 +122,23 @@ TEST(IconResource, imagesAre32By32At4And8Bits)
 
 TEST(IconResource, noOtherGroupExists)
 {
-    for (int id : {0, 1, 104, 106, -105, 32512, 65536 + 105}) {
-        ResourceBytes file = findIconGroup(id);
+    for (int id : {0, 1, VIEWER_ICON_GROUP - 1, VIEWER_ICON_GROUP + 1, -VIEWER_ICON_GROUP, 32512,
+                   65536 + VIEWER_ICON_GROUP}) {
+        ResourceBytes file = findIconFile(id);
         EXPECT_EQ(file.data, nullptr) << id;
         EXPECT_EQ(file.size, 0u) << id;
     }
+}
+
+// What the window system is given: the 32 x 32 image as RGBA rows.
+TEST(IconResource, imageIsWholeRgbaRows)
+{
+    const IconGroupResource* group = findIconGroup(programResources, VIEWER_ICON_GROUP);
+    ASSERT_NE(group, nullptr);
+    ASSERT_NE(group->pixels, nullptr);
+    EXPECT_EQ(group->width, 32);
+    EXPECT_EQ(group->height, 32);
+    EXPECT_EQ(group->pixelsSize, 32u * 32u * 4u);
 }
 
 }  // namespace

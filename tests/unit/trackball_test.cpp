@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "app/redraw.h"
+#include "base/redraw.h"
 #include "tests/viewer_state_fixture.h"
 #include "trackball/trackball.h"
 

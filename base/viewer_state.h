@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <windows.h>
 
-#include "app/vector3.h"
+#include "base/vector3.h"
 
 typedef void (*IdleCallback)(void);
 
