@@ -1,11 +1,13 @@
 #!/bin/bash
 # 7. How fast the viewer drains a flood of input: 20,000 left-button clicks
 # at one point of the stopped viewer, and in another start 35,000 presses of
-# 'p', each flood sent through XTEST as fast as the server takes it,
-# followed by Escape. The drain rate is the flood's events (a press and a
-# release each) over the time from its first event to the viewer's exit;
-# the tail, the time from the flood's last event to the exit, is how late
-# the key sent after the flood takes effect.
+# 'p', followed by Escape. The viewer is stopped (SIGSTOP) while the flood
+# and the Escape are sent through XTEST, so the whole flood waits, queued by
+# the server, before the viewer may read any of it; the clock starts when it
+# is let go on (SIGCONT) and stops when it has exited, Escape's effect. The
+# drain rate is the flood's events (a press and a release each) over that
+# time. How long XTEST took to send the flood is reported beside it, and
+# counts for nothing.
 #
 #   input_drain.sh VIEWER INPUT_FLOOD
 #
@@ -65,13 +67,19 @@ measure() {
     xdotool mousemove $((side / 2)) $((side / 2)) mousedown 1 mouseup 1
     waitFor 30 "the stopped viewer to idle" settled "$pid"
     xdotool windowfocus "$window" 2>/dev/null
-    start=$EPOCHREALTIME
+    kill -STOP "$pid"
+    local sendStart
+    sendStart=$EPOCHREALTIME
     case $kind in
         clicks) count=$CLICKS && "$FLOOD" clicks 1 "$count" ;;
         keys) count=$KEYS && "$FLOOD" keys p "$count" ;;
-    esac || fail "input_flood failed"
+    esac || { kill -CONT "$pid"; fail "input_flood failed"; }
     sent=$EPOCHREALTIME
+    # input_flood returns once the server has made every event; Escape's
+    # two follow them into the stopped viewer's queue the same way.
     xdotool key Escape
+    start=$EPOCHREALTIME
+    kill -CONT "$pid"
     local deadline=$((SECONDS + 120))
     while processRunning "$pid"; do
         [ "$SECONDS" -lt "$deadline" ] || fail "the viewer still runs 120 s after the flood of $kind"
@@ -79,8 +87,8 @@ measure() {
     done
     exited=$EPOCHREALTIME
     wait "$pid"
-    echo "$run $kind rate $(calc "2 * $count / (($exited - $start) * 1000)") tail_ms $(calc "($exited - $sent) * 1000")" \
-        "send_ms $(calc "($sent - $start) * 1000")" >>"$RESULTS"
+    echo "$run $kind rate $(calc "2 * $count / (($exited - $start) * 1000)") drain_ms $(calc "($exited - $start) * 1000")" \
+        "send_ms $(calc "($sent - $sendStart) * 1000")" >>"$RESULTS"
     log "run $run: $(tail -n 1 "$RESULTS" | cut -d' ' -f2-)"
 }
 
@@ -97,9 +105,9 @@ done
 
 # shellcheck disable=SC2046  # one number a word
 summary=$(
-    echo "7. draining a flood of input through XTEST, then Escape (median of $RUNS):"
-    echo "   $CLICKS clicks: $(fmt %.1f "$(median $(values clicks rate))") events/ms, exit $(fmt %.0f "$(median $(values clicks tail_ms))") ms after the flood's end (sent in $(fmt %.0f "$(median $(values clicks send_ms))") ms)"
-    echo "   $KEYS keys: $(fmt %.1f "$(median $(values keys rate))") events/ms, exit $(fmt %.0f "$(median $(values keys tail_ms))") ms after the flood's end (sent in $(fmt %.0f "$(median $(values keys send_ms))") ms)"
+    echo "7. draining a flood of input queued in full while the viewer was stopped, then Escape (median of $RUNS):"
+    echo "   $CLICKS clicks: $(fmt %.1f "$(median $(values clicks rate))") events/ms: Escape's exit $(fmt %.0f "$(median $(values clicks drain_ms))") ms after the viewer went on (XTEST took $(fmt %.0f "$(median $(values clicks send_ms))") ms to send the flood)"
+    echo "   $KEYS keys: $(fmt %.1f "$(median $(values keys rate))") events/ms: Escape's exit $(fmt %.0f "$(median $(values keys drain_ms))") ms after the viewer went on (XTEST took $(fmt %.0f "$(median $(values keys send_ms))") ms to send the flood)"
 )
 echo "$summary"
 if [ -n "${BENCH_RESULTS:-}" ]; then

@@ -56,6 +56,13 @@ mappedWindowNamed() {
         END { if (found == "") exit 1; print found }'
 }
 
+# mapTime WINDOW [AFTER]: when the window was mapped (after the AFTER-th
+# line of the log).
+mapTime() {
+    tail -n +$((${2:-0} + 1)) "$WATCH_LOG" | awk -v id="$1" '$1 == "map" && $2 == id { print $5; found = 1; exit }
+        END { if (!found) exit 1 }'
+}
+
 # watchTime EVENT WINDOW [AFTER]: the time of the window's first EVENT line
 # (after the AFTER-th line of the log: window ids come back after a client
 # has gone).
@@ -100,20 +107,27 @@ waitUntilStill() {
 
 # startPastNotice NAME OUTPUT COMMAND...: starts the viewer by COMMAND (its
 # output in OUTPUT), dismisses the notice with Return, as a user does, and
-# waits for the main window's first frame and for the notice to go. Sets
+# waits for the main window's first frame and for the notice to go. With
+# NOTICE_READ_SECONDS set, the key comes that long after the notice is on
+# screen, as a user's does once the notice is read; else at once. Sets
 # VIEWER_PID, VIEWER_AFTER (the watcher's log lines before the start),
-# VIEWER_NOTICE and VIEWER_WINDOW, and the times VIEWER_DISMISSED (the key
-# sent), VIEWER_FIRST (the first frame) and VIEWER_GONE (the notice unmapped).
-# In the script itself, not a subshell: the process is the script's child.
+# VIEWER_NOTICE and VIEWER_WINDOW, and the times VIEWER_STARTED (before the
+# exec), VIEWER_NOTICE_MAPPED (the notice on screen), VIEWER_DISMISSED (the
+# key sent), VIEWER_FIRST (the first frame) and VIEWER_GONE (the notice
+# unmapped). In the script itself, not a subshell: the process is the
+# script's child.
 startPastNotice() {
     local name=$1 output=$2 x y w h
     shift 2
     VIEWER_AFTER=$(watchLines)
+    VIEWER_STARTED=$EPOCHREALTIME
     "$@" >"$output" 2>&1 &
     VIEWER_PID=$!
     STARTED_PIDS+=("$VIEWER_PID")
     waitFor 30 "the notice of $name" mapped "$NOTICE_CAPTION" "$VIEWER_AFTER"
     VIEWER_NOTICE=$(mappedWindowNamed "$NOTICE_CAPTION" "$VIEWER_AFTER")
+    VIEWER_NOTICE_MAPPED=$(mapTime "$VIEWER_NOTICE" "$VIEWER_AFTER")
+    [ -z "${NOTICE_READ_SECONDS:-}" ] || sleep "$NOTICE_READ_SECONDS"
     # Keys go where the pointer is: Wine takes them only there.
     read -r x y w h <<<"$(windowGeometry "$VIEWER_NOTICE")"
     xdotool mousemove $((x + w / 2)) $((y + h / 2))

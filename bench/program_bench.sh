@@ -4,8 +4,11 @@
 #   2. frames per second while spinning (the benchmark build with its frame
 #      pacing off, and the shipped build with its pacing, for the record),
 #      against glxgears -geometry 864x864;
-#   3. start-up: from the notice's dismissal (the Return key) to the first
-#      presented frame, against glxgears' start to its first frame;
+#   3. start-up: from the notice's dismissal (the Return key, half a second
+#      after the notice is on screen, as a reader's) to the first presented
+#      frame, against glxgears' start to its first frame; from the start to
+#      the notice on screen (mapped); and, for the build with its pacing off,
+#      the notice dismissed at once, while the GL driver may still load;
 #   4. peak resident memory (VmHWM) after the spinning;
 #   5. processor time of the stopped shipped viewer (after a click) over five
 #      seconds, from /proc: utime + stime, and the scheduler's run time.
@@ -26,6 +29,8 @@ WATCHER=${3:?usage: $0 VIEWER UNPACED_VIEWER FRAME_WATCH}
 RUNS=${BENCH_RUNS:-5}
 MEASURE_SECONDS=${BENCH_SECONDS:-5}
 IDLE_SECONDS=5
+# How long after the notice is on screen the shipped build's is dismissed.
+NOTICE_READ=${BENCH_NOTICE_READ_SECONDS:-0.5}
 WARM_UP_SECONDS=1
 SCREEN_WIDTH=1920
 SCREEN_HEIGHT=1080
@@ -87,14 +92,18 @@ measureGears() {
 # measureViewer RUN NAME EXECUTABLE IDLE(0/1)
 measureViewer() {
     local run=$1 name=$2 executable=$3 idle=$4
-    local after pid window dismissed first gone fps cpu main server peak
-    startPastNotice "$name" "$BENCH_DIR/$name.$run.out" "$executable"
+    local after pid window dismissed first gone fps cpu main server peak readPause=""
+    # The shipped build is dismissed as a user would, once the notice is
+    # read; the unpaced one at once.
+    [ "$idle" -eq 1 ] && readPause=$NOTICE_READ
+    NOTICE_READ_SECONDS=$readPause startPastNotice "$name" "$BENCH_DIR/$name.$run.out" "$executable"
     after=$VIEWER_AFTER pid=$VIEWER_PID window=$VIEWER_WINDOW
     dismissed=$VIEWER_DISMISSED first=$VIEWER_FIRST gone=$VIEWER_GONE
     sleep "$WARM_UP_SECONDS"
     read -r fps cpu main server <<<"$(spinning "$window" "$pid")"
     peak=$(peakKilobytes "$pid")
     local figures=(fps "$fps" startup "$(calc "$first - $dismissed")" notice_gone "$(calc "$gone - $dismissed")"
+        to_notice "$(calc "$VIEWER_NOTICE_MAPPED - $VIEWER_STARTED")"
         after_notice "$(calc "$first - $gone")"
         peak_kb "$peak" cpu_ms "$cpu" main_ms "$main" server_ms "$server")
 
@@ -163,6 +172,9 @@ unpacedStart=$(medianOf values viewer_unpaced startup)
 noticeGone=$(medianOf values viewer notice_gone)
 afterNotice=$(medianOf values viewer after_notice)
 startRatio=$(medianOf ratios viewer glxgears startup)
+atOnceRatio=$(medianOf ratios viewer_unpaced glxgears startup)
+toNotice=$(medianOf values viewer to_notice)
+toNoticeUnpaced=$(medianOf values viewer_unpaced to_notice)
 gearsPeak=$(medianOf values glxgears peak_kb)
 viewerPeak=$(medianOf values viewer peak_kb)
 peakRatio=$(medianOf ratios viewer glxgears peak_kb)
@@ -178,8 +190,10 @@ summary=$(
     echo "   viewer, pacing off: $(fmt %.1f "$unpacedFps")  glxgears 864x864: $(fmt %.1f "$gearsFps")  ratio $(fmt %.3f "$fpsRatio")  (shipped viewer, paced: $(fmt %.1f "$pacedFps"); glxgears' own count over its first 5 s: $(fmt %.1f "$gearsOwnFps"))"
     echo "   processor time per frame: viewer with pacing off $(fmt %.2f "$viewerCpu") ms (main thread $(fmt %.2f "$viewerMain"), llvmpipe's rasteriser threads $(fmt %.2f "$(calc "$viewerCpu - $viewerMain")"), Xvfb taking the image $(fmt %.2f "$viewerServer"));" \
         "glxgears $(fmt %.2f "$gearsCpu") ms (main $(fmt %.2f "$gearsMain"), rasteriser threads $(fmt %.2f "$(calc "$gearsCpu - $gearsMain")"), Xvfb $(fmt %.2f "$gearsServer"))"
-    echo "3. start-up to the first presented frame (median of $RUNS):"
-    echo "   viewer from the notice's dismissal: $(fmt %.1f "$(calc "$viewerStart * 1000")") ms  glxgears from its start: $(fmt %.1f "$(calc "$gearsStart * 1000")") ms  ratio $(fmt %.2f "$startRatio")  (pacing off: $(fmt %.1f "$(calc "$unpacedStart * 1000")") ms)"
+    echo "3. start-up to the first presented frame under Xvfb (median of $RUNS):"
+    echo "   viewer from the notice's dismissal ${NOTICE_READ} s after it came: $(fmt %.1f "$(calc "$viewerStart * 1000")") ms  glxgears from its start: $(fmt %.1f "$(calc "$gearsStart * 1000")") ms  ratio $(fmt %.2f "$startRatio")"
+    echo "   dismissed at once (pacing off), the GL driver maybe still loading: $(fmt %.1f "$(calc "$unpacedStart * 1000")") ms  ratio $(fmt %.2f "$atOnceRatio")"
+    echo "   viewer from its start to the notice on screen: $(fmt %.1f "$(calc "$toNotice * 1000")") ms (pacing off: $(fmt %.1f "$(calc "$toNoticeUnpaced * 1000")") ms)"
     echo "   the notice is gone $(fmt %.1f "$(calc "$noticeGone * 1000")") ms after the key is sent; from then to the first frame $(fmt %.1f "$(calc "$afterNotice * 1000")") ms"
     echo "4. peak memory, VmHWM (median of $RUNS):"
     echo "   viewer: $(fmt %.1f "$(calc "$viewerPeak / 1024")") MiB  glxgears: $(fmt %.1f "$(calc "$gearsPeak / 1024")") MiB  ratio $(fmt %.2f "$peakRatio")"

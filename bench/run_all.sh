@@ -2,7 +2,7 @@
 # Runs the benchmarks and prints their results with a description of the
 # machine (the target bench_all, `make bench`).
 #
-#   run_all.sh FRAME_BENCH [VIEWER UNPACED_VIEWER FRAME_WATCH [INPUT_FLOOD]]
+#   run_all.sh FRAME_BENCH [VIEWER UNPACED_VIEWER FRAME_WATCH [INPUT_FLOOD [CLOSE_WINDOW]]]
 #
 # Without the last ones (no X11 layer, no DAMAGE or XTEST library in this
 # build), only what they allow is measured; BENCH_SKIP_REASON says why. With
@@ -16,6 +16,7 @@ VIEWER=${2:-}
 UNPACED=${3:-}
 WATCHER=${4:-}
 FLOOD=${5:-}
+CLOSER=${6:-}
 
 BENCH_RESULTS=$(mktemp -t viewer-bench-results.XXXXXX)
 export BENCH_RESULTS
@@ -46,6 +47,13 @@ if [ -n "$WATCHER" ]; then
 else
     echo "skipped: ${BENCH_SKIP_REASON:-no viewer to measure in this build}" | tee -a "$BENCH_RESULTS"
     status=1
+fi
+
+echo "== 3 under XWayland: start-up under sway's XWayland (xwayland_startup.sh) =="
+if [ -n "$WATCHER" ] && [ -n "$CLOSER" ]; then
+    bash "$here/xwayland_startup.sh" "$VIEWER" "$WATCHER" "$CLOSER" || status=1
+else
+    echo "skipped: ${BENCH_SKIP_REASON:-no close_window in this build (configure with the tests, as make bench does)}" | tee -a "$BENCH_RESULTS"
 fi
 
 echo "== 6. viewer.exe under Wine against build/viewer (wine_bench.sh) =="

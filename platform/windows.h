@@ -160,9 +160,11 @@ struct LOGPALETTE {
 #define WM_KEYDOWN 0x0100
 #define WM_KEYUP 0x0101
 #define WM_CHAR 0x0102
+#define WM_DEADCHAR 0x0103
 #define WM_SYSKEYDOWN 0x0104
 #define WM_SYSKEYUP 0x0105
 #define WM_SYSCHAR 0x0106
+#define WM_SYSDEADCHAR 0x0107
 #define WM_SYSCOMMAND 0x0112
 #define WM_MOUSEMOVE 0x0200
 #define WM_LBUTTONDOWN 0x0201
@@ -288,7 +290,8 @@ BOOL WINAPI UpdateWindow(HWND hwnd);
 BOOL WINAPI PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
 // Blocks until a message arrives; 0 for WM_QUIT (its code in wParam), -1 on failure.
 BOOL WINAPI GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
-// Posts WM_CHAR for a key-down that produces a character.
+// Posts WM_CHAR for a key-down that produces a character, WM_DEADCHAR for a
+// dead key's accent.
 BOOL WINAPI TranslateMessage(const MSG* msg);
 // Calls the procedure of the message's window.
 LRESULT WINAPI DispatchMessageA(const MSG* msg);

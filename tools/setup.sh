@@ -33,11 +33,13 @@ package_packages="$install_packages $windows_packages dpkg-dev file"
 wine_packages="wine wine64 wine32:i386 libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386
   libxrandr2:i386 libxinerama1:i386 libxcursor1:i386"
 
-# GLib's gio launches the installed desktop entry as a desktop does.
+# The benchmarks measure the start-up under sway's XWayland too. GLib's gio
+# launches the installed desktop entry as a desktop does.
 test_packages="$install_packages $windows_packages
   googletest libgtest-dev libbenchmark-dev libxdamage-dev libxtst-dev
-  xvfb xfonts-base xdotool x11-utils openbox imagemagick mesa-utils
+  xvfb xfonts-base xdotool x11-utils openbox imagemagick mesa-utils sway xwayland
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
+  x11-xkb-utils wmctrl fluxbox awesome
   desktop-file-utils libglib2.0-bin appstream lintian mandoc man-db dpkg-dev file zip"
 
 group=${1:-run}

@@ -164,6 +164,44 @@ startOpenbox() {
     log "openbox $OPENBOX_PID"
 }
 
+# startWindowManager NAME: the window manager NAME (openbox, fluxbox,
+# awesome, icewm, xfwm4, i3) on DISPLAY with its stock configuration, its
+# home and configuration folders in the scratch folder, ready once it frames
+# a window; WM_PID is its process. Openbox goes through startOpenbox.
+WM_PID=""
+startWindowManager() {
+    local name=$1 dir=${SERVER_DIR:-$SCRATCH_DIR} probe tries=0 options=()
+    if [ "$name" = openbox ]; then
+        startOpenbox
+        WM_PID=$OPENBOX_PID
+        return 0
+    fi
+    mkdir -p "$dir/wm-home/.config"
+    case $name in
+    fluxbox | awesome | icewm | i3) ;;
+    xfwm4) options=(--compositor=off) ;;
+    *) fail "no window manager '$name' known" ;;
+    esac
+    HOME="$dir/wm-home" XDG_CONFIG_HOME="$dir/wm-home/.config" "$name" "${options[@]}" >"$dir/$name.log" 2>&1 &
+    WM_PID=$!
+    waitFor 20 "$name to claim $DISPLAY" wmRunning
+    # Like openbox, a manager may claim the screen before it reads its
+    # events: windows are mapped until it frames one.
+    while :; do
+        xev -geometry 10x10+0+0 -name wm-ready >/dev/null 2>&1 &
+        probe=$!
+        for _ in $(seq 20); do
+            framed wm-ready && break 2
+            sleep 0.05
+        done
+        stopProcess "$probe"
+        tries=$((tries + 1))
+        [ "$tries" -lt 10 ] || fail "$name frames no window"
+    done
+    stopProcess "$probe"
+    log "$name $WM_PID"
+}
+
 # --- windows -------------------------------------------------------------------
 
 # windowGeometry WINDOW: "X Y WIDTH HEIGHT" of its drawing area, X and Y

@@ -104,6 +104,8 @@ struct KeyEvent {
     KeyModifiers modifiers;
     // For a press: the text the key typed through the input method.
     std::vector<WPARAM> characters;
+    // For the press of a dead key: its accent, which waits for the next key.
+    WPARAM deadCharacter;
 };
 
 // A mouse message at client coordinates of the window the system reported

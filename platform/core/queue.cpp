@@ -16,8 +16,10 @@ namespace {
 
 struct QueuedMessage {
     MSG msg;
-    // For a key-down: the characters TranslateMessage turns it into.
+    // For a key-down: the characters TranslateMessage turns it into, or the
+    // dead key's accent.
     std::vector<WPARAM> characters;
+    WPARAM deadCharacter;
     int outside;  // a mouse message from outside the client area
     unsigned serial;
 };
@@ -26,6 +28,7 @@ struct QueuedMessage {
 struct TakenKey {
     MSG msg;
     std::vector<WPARAM> characters;
+    WPARAM deadCharacter;
     int valid;
 };
 
@@ -90,6 +93,7 @@ QueuedMessage& enqueue(std::deque<QueuedMessage>& queue, WindowRecord* window, U
     entry.msg.lParam = lParam;
     entry.msg.time = tickCount();
     entry.msg.pt = lastMouseScreen;
+    entry.deadCharacter = 0;
     entry.outside = 0;
     entry.serial = nextSerial++;
     queue.push_back(entry);
@@ -179,6 +183,7 @@ int takeQueued(std::deque<QueuedMessage>& queue, MSG* msg, HWND hwnd, UINT filte
             if (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) {
                 takenKey.msg = entry->msg;
                 takenKey.characters = entry->characters;
+                takenKey.deadCharacter = entry->deadCharacter;
                 takenKey.valid = 1;
             }
             queue.erase(entry);
@@ -349,6 +354,7 @@ void coreKeyEvent(WindowRecord* window, const KeyEvent& key) {
         entry.characters.push_back(control);
     } else if (controlOnly(mod) == 0) {
         entry.characters = printable(key.characters);
+        entry.deadCharacter = key.deadCharacter;
     }
 }
 
@@ -532,8 +538,10 @@ BOOL WINAPI TranslateMessage(const MSG* msg) {
         return FALSE;
     }
     std::vector<WPARAM> characters;
+    WPARAM deadCharacter = 0;
     if (takenKey.valid != 0 && sameMessage(takenKey.msg, *msg) != 0) {
         characters = takenKey.characters;
+        deadCharacter = takenKey.deadCharacter;
         takenKey.valid = 0;
     } else {
         characters = charactersOfVirtualKey(msg->wParam);
@@ -542,13 +550,21 @@ BOOL WINAPI TranslateMessage(const MSG* msg) {
     if (window == nullptr) {
         return TRUE;
     }
-    UINT message = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
+    int system = msg->message == WM_SYSKEYDOWN ? 1 : 0;
+    UINT message = system != 0 ? WM_SYSCHAR : WM_CHAR;
+    // A dead key gives its accent alone; the key after it gives the
+    // characters, the accent first where the two do not combine.
+    if (deadCharacter != 0) {
+        message = system != 0 ? WM_SYSDEADCHAR : WM_DEADCHAR;
+        characters.assign(1, deadCharacter);
+    }
     // The characters come next, before anything queued after the key.
     for (auto character = characters.rbegin(); character != characters.rend(); ++character) {
         QueuedMessage entry;
         entry.msg = *msg;
         entry.msg.message = message;
         entry.msg.wParam = *character;
+        entry.deadCharacter = 0;
         entry.outside = 0;
         entry.serial = 0;
         posted.push_front(entry);

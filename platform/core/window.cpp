@@ -530,7 +530,13 @@ BOOL WINAPI DestroyWindow(HWND hwnd) {
         ReleaseCapture();
     }
     // The window goes out of sight first, and the focus with it: a focused
-    // window gets WM_KILLFOCUS before WM_DESTROY.
+    // window gets WM_KILLFOCUS before WM_DESTROY. Hidden before WM_DESTROY,
+    // it leaves the screen at once, not once its handler has torn down what
+    // it drew with.
+    if (window->native != nullptr && window->visible != 0) {
+        backendHideWindow(window);
+        window->visible = 0;
+    }
     if (window->focused != 0) {
         window->focused = 0;
         sendMessage(window, WM_KILLFOCUS, 0, 0);

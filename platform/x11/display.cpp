@@ -174,6 +174,28 @@ int onXConnectionLost(Display* lost) {
     _exit(1);
 }
 
+// Every atom the backend and Xlib's helpers ask for, in one round trip at
+// the start: asked one at a time, each costs a round trip of its own, most
+// of them between the notice's dismissal and the first frame. Xlib keeps
+// them too, so its own XInternAtom calls find them.
+void internKnownAtoms(void) {
+    static const char* const names[] = {
+        "UTF8_STRING", "WM_DELETE_WINDOW", "WM_PROTOCOLS", "WM_STATE", "WM_LOCALE_NAME", "_NET_FRAME_EXTENTS",
+        "_NET_REQUEST_FRAME_EXTENTS", "_NET_SUPPORTED", "_NET_SUPPORTING_WM_CHECK", "_NET_WM_NAME", "_NET_WM_STATE",
+        "_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_MAXIMIZED_HORZ",
+        "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
+        "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_PID", "_NET_WM_ICON",
+    };
+    const int count = (int)(sizeof names / sizeof names[0]);
+    Atom interned[count];
+    if (XInternAtoms(display, const_cast<char**>(names), count, False, interned) == 0) {
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        atoms[names[i]] = interned[i];
+    }
+}
+
 }  // namespace
 
 Display* xDisplay(void) { return display; }
@@ -209,6 +231,7 @@ Atom xAtom(const char* name) {
 MonitorArea primaryMonitor(void) { return monitor; }
 
 void beginXErrorTrap(void) {
+    finishReadingPixelFormats();
     trapping = 1;
     trappedError = 0;
 }
@@ -257,6 +280,18 @@ void exitIfQuitSignalled(void) {
     _exit(128 + number);
 }
 
+int connectionWaitTimeout(void) {
+    // What the program asked for before its first wait (the notice's map)
+    // goes to the server before the reading thread starts on the connection.
+    if (display != nullptr) {
+        XFlush(display);
+    }
+    letPixelFormatsBeRead();
+    // A few ms: a key the reading thread took off the connection is
+    // answered as good as at once.
+    return readingPixelFormats() != 0 ? 2 : -1;
+}
+
 int backendStart(std::string* why) {
     display = XOpenDisplay(nullptr);
     if (display == nullptr) {
@@ -268,14 +303,17 @@ int backendStart(std::string* why) {
     }
     XSetErrorHandler(onXError);
     XSetIOErrorHandler(onXConnectionLost);
+    startReadingPixelFormats();
     takeOverQuitSignals();
+    internKnownAtoms();
     findPrimaryMonitor();
-    openInputMethod();
+    startKeys();
     return 1;
 }
 
 void backendStop(void) {
     if (display != nullptr) {
+        stopReadingPixelFormats();
         XCloseDisplay(display);
         display = nullptr;
     }
@@ -321,11 +359,12 @@ int backendWait(void) {
         return 0;
     }
     XFlush(display);
-    if (quitSignalled != 0 || XEventsQueued(display, QueuedAlready) > 0) {
+    int timeout = connectionWaitTimeout();
+    if (quitSignalled != 0 || XEventsQueued(display, QueuedAfterReading) > 0) {
         return 1;
     }
     pollfd waits[2] = {{ConnectionNumber(display), POLLIN, 0}, {signalPipe[0], POLLIN, 0}};
-    if (poll(waits, signalPipe[0] >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) {
+    if (poll(waits, signalPipe[0] >= 0 ? 2 : 1, timeout) < 0 && errno != EINTR) {
         return 0;
     }
     return 1;

@@ -74,6 +74,33 @@ void translatePointer(WindowRecord* window, const XEvent& event) {
     coreMouseEvent(window, message, flags, button.x, button.y, screenX(button.x_root), screenY(button.y_root));
 }
 
+// Whether the window manager holds the window fullscreen or maximized.
+void noteManagerState(WindowRecord* window, const ManagerState& state) {
+    NativeWindow* native = window->native;
+    // Out of fullscreen, the frame is the window manager's again.
+    int leftFullscreen = native->fullscreen != 0 && state.fullscreen == 0 ? 1 : 0;
+    native->fullscreen = state.fullscreen;
+    if (leftFullscreen != 0) {
+        readFrameExtents(window);
+    }
+    int wasEnded = native->heldEnded;
+    native->held = state.fullscreen != 0 || state.maximizedVertically != 0 || state.maximizedHorizontally != 0 ? 1 : 0;
+    if (native->held == 0) {
+        native->heldEnded = 0;
+    }
+    // Once the state is off, the window manager puts the window back where
+    // it was; the places it reports on the way are not the window's.
+    if (native->held == 0 && wasEnded != 0) {
+        native->placeBack = 1;
+    }
+}
+
+void endHeldState(WindowRecord* window) {
+    if (window->native->heldEnded == 0) {
+        endManagerState(window, managerState(window->native->window));
+    }
+}
+
 // The window's place on the screen: a synthetic event from the window
 // manager gives it in root coordinates; the server's own, inside a frame,
 // relative to the frame. A window manager may still report a place and
@@ -89,53 +116,53 @@ void translateConfigure(WindowRecord* window, const XConfigureEvent& configure) 
         Window child = None;
         XTranslateCoordinates(xDisplay(), configure.window, xRoot(), 0, 0, &x, &y, &child);
     }
-    coreMoved(window, screenX(x), screenY(y));
+    // A size the program did not give may come with a state the window
+    // manager holds (fullscreen, maximized), whose report can come after
+    // it. The place it puts the window in meanwhile is not the window's:
+    // the window goes back where it was, by the size handler's SetWindowPos
+    // after the WM_SIZE of the new size, or at once where the window
+    // manager kept the window's fixed size and no WM_SIZE comes.
+    NativeWindow* native = window->native;
+    int ownSize = configure.width == clientWidth(window) && configure.height == clientHeight(window) ? 1 : 0;
+    if (ownSize == 0) {
+        noteManagerState(window, managerState(native->window));
+    }
+    if (native->held == 0 && native->placeBack != 0) {
+        // The window manager's places until the window has its own size
+        // again are those of the state that ended; then it is where the
+        // window manager put it back.
+        if (ownSize != 0) {
+            native->placeBack = 0;
+            coreMoved(window, screenX(x), screenY(y));
+        }
+    } else if (native->held == 0) {
+        coreMoved(window, screenX(x), screenY(y));
+    } else if (ownSize != 0) {
+        endHeldState(window);
+    }
     coreResized(window, configure.width, configure.height);
 }
 
 // Iconic, maximized and fullscreen, as the window manager states them.
 void translateState(WindowRecord* window) {
-    Display* display = xDisplay();
-    Window w = window->native->window;
-    int minimized = 0;
-    int maximizedVertically = 0;
-    int maximizedHorizontally = 0;
-    int fullscreen = 0;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, w, xAtom("_NET_WM_STATE"), 0, 64, False, XA_ATOM, &type, &format, &count, &after,
-                           &data) == Success &&
-        data != nullptr) {
-        const Atom* states = reinterpret_cast<const Atom*>(data);
-        for (unsigned long i = 0; format == 32 && i < count; ++i) {
-            minimized |= states[i] == xAtom("_NET_WM_STATE_HIDDEN") ? 1 : 0;
-            maximizedVertically |= states[i] == xAtom("_NET_WM_STATE_MAXIMIZED_VERT") ? 1 : 0;
-            maximizedHorizontally |= states[i] == xAtom("_NET_WM_STATE_MAXIMIZED_HORZ") ? 1 : 0;
-            fullscreen |= states[i] == xAtom("_NET_WM_STATE_FULLSCREEN") ? 1 : 0;
-        }
-        XFree(data);
-        data = nullptr;
+    ManagerState state = managerState(window->native->window);
+    int minimized = state.minimized;
+    noteManagerState(window, state);
+    // A restored window is told so once it is on the screen again: a
+    // window manager states the restore before it maps the window and its
+    // frame, and a paint drawn before then would be lost. Its exposure
+    // brings the restore, and with it the one paint.
+    NativeWindow* native = window->native;
+    if (minimized != 0) {
+        native->exposed = 0;
+        native->restoreWaits = 0;
+        coreMinimized(window, 1);
+    } else if (window->minimized != 0 && native->exposed == 0) {
+        native->restoreWaits = 1;
+    } else {
+        coreMinimized(window, 0);
     }
-    Atom wmState = xAtom("WM_STATE");
-    if (XGetWindowProperty(display, w, wmState, 0, 2, False, wmState, &type, &format, &count, &after, &data) ==
-            Success &&
-        data != nullptr) {
-        if (format == 32 && count >= 1 && reinterpret_cast<const long*>(data)[0] == IconicState) {
-            minimized = 1;
-        }
-        XFree(data);
-    }
-    // Out of fullscreen, the frame is the window manager's again.
-    int leftFullscreen = window->native->fullscreen != 0 && fullscreen == 0 ? 1 : 0;
-    window->native->fullscreen = fullscreen;
-    if (leftFullscreen != 0) {
-        readFrameExtents(window);
-    }
-    coreMinimized(window, minimized);
-    coreMaximized(window, maximizedVertically != 0 && maximizedHorizontally != 0 ? 1 : 0);
+    coreMaximized(window, state.maximizedVertically != 0 && state.maximizedHorizontally != 0 ? 1 : 0);
 }
 
 void translateFocus(WindowRecord* window, const XFocusChangeEvent& focus) {
@@ -177,19 +204,50 @@ WindowRecord* windowOfX(Window xWindow) {
     return nullptr;
 }
 
+namespace {
+
+Bool isCompositionOf(Display*, XEvent* event, XPointer window) {
+    return event->type == KeyPress && event->xkey.keycode == 0 &&
+                   event->xkey.window == *reinterpret_cast<Window*>(window)
+               ? True
+               : False;
+}
+
+}  // namespace
+
 void dispatchEvent(XEvent& event) {
+    int key = event.type == KeyPress || event.type == KeyRelease ? 1 : 0;
+    WindowRecord* window = windowOfX(event.xany.window);
+    if (key != 0 && window != nullptr) {
+        ensureInputContext(window, focused == window ? 1 : 0, windowEventMask);
+    }
     // The input method takes what it needs (the keys of a composition) and
-    // may give back their text as a key event of its own.
+    // gives back their text as a key event of its own. Where a key completes
+    // a composition, Xlib's own input method clears the key code of the
+    // event it took and puts the composition in front of the queue: the
+    // key went down all the same, and its text is that composition.
+    unsigned keycode = key != 0 ? event.xkey.keycode : 0;
     int filtered = XFilterEvent(&event, None) == True ? 1 : 0;
     if (event.type == MappingNotify) {
         XRefreshKeyboardMapping(&event.xmapping);
         return;
     }
-    WindowRecord* window = windowOfX(event.xany.window);
     if (window == nullptr) {
         return;
     }
-    if (filtered != 0 && !(event.type == KeyPress && event.xkey.keycode != 0)) {
+    if (filtered != 0 && event.type == KeyPress && keycode != 0) {
+        std::vector<WPARAM> composition;
+        int composed = event.xkey.keycode == 0 ? 1 : 0;
+        XEvent put;
+        Window w = event.xkey.window;
+        if (composed != 0 && XCheckIfEvent(xDisplay(), &put, isCompositionOf, reinterpret_cast<XPointer>(&w))) {
+            composition = textOf(window, put.xkey);
+        }
+        event.xkey.keycode = keycode;
+        translateKey(window, event.xkey, 1, composed != 0 ? &composition : nullptr);
+        return;
+    }
+    if (filtered != 0) {
         return;
     }
     switch (event.type) {
@@ -200,16 +258,28 @@ void dispatchEvent(XEvent& event) {
         break;
     case KeyPress:
     case KeyRelease:
-        translateKey(window, event.xkey, filtered);
+        translateKey(window, event.xkey, 0, nullptr);
         break;
     case Expose:
         if (event.xexpose.count == 0) {
-            coreExposed(window);
+            window->native->exposed = 1;
+            if (window->native->restoreWaits != 0) {
+                window->native->restoreWaits = 0;
+                coreMinimized(window, 0);
+            } else {
+                coreExposed(window);
+            }
         }
         break;
     case MapNotify:
         window->native->mapped = 1;
-        coreMapped(window);
+        // Only the first show's exposure repeats a paint already due. A
+        // window manager maps a restored window before its frame, and the
+        // paint the restore makes due can be drawn before anything of it is
+        // on the screen: the exposure that follows must paint again.
+        if (window->native->showing != 0) {
+            coreMapped(window);
+        }
         break;
     case UnmapNotify:
         window->native->mapped = 0;

@@ -1,8 +1,27 @@
 // GLX on the one connection: the display's frame-buffer configurations as
 // pixel formats, the contexts, vertical sync and the buffer swap.
+//
+// The pixel formats are read while the program's first box waits for the
+// user. Mesa loads its driver inside the first glXGetFBConfigs of a
+// connection, and Win32's description of each configuration takes a few
+// thousand attribute queries: together most of a start-up. A thread of ours
+// does both once the program first waits, on the one connection (Xlib locks
+// it for each request), and ChoosePixelFormat takes its result. Started
+// sooner, it would hold up the box itself: loading the driver keeps the
+// dynamic loader, and the processor, busy for tens of milliseconds. The
+// configurations belong to the connection they were read on, so a
+// connection of the thread's own would leave the main one to load them again
+// after the box. Besides, the thread makes and drops one context of its own
+// (readyFirstContext). It calls nothing the program sees, so the program's
+// calls and their results are those of a start-up that read the formats
+// when ChoosePixelFormat first asked.
 #include <GL/glx.h>
+#include <pthread.h>
+#include <semaphore.h>
+#include <signal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -133,7 +152,8 @@ void requestVerticalSync(Window xWindow) {
     typedef void (*SwapIntervalExt)(Display*, GLXDrawable, int);
     typedef int (*SwapIntervalMesa)(unsigned int);
     typedef int (*SwapIntervalSgi)(int);
-    beginXErrorTrap();
+    // Outside a trap an error is ignored all the same, and the frame needs
+    // no answer: no round trip.
     if (hasExtension("GLX_EXT_swap_control")) {
         auto swapInterval = reinterpret_cast<SwapIntervalExt>(
             glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalEXT")));
@@ -153,12 +173,9 @@ void requestVerticalSync(Window xWindow) {
             swapInterval(1);
         }
     }
-    endXErrorTrap();
 }
 
-}  // namespace
-
-std::vector<PixelFormat> backendPixelFormats(std::string* emptyReason) {
+std::vector<PixelFormat> readPixelFormats(std::string* emptyReason) {
     std::vector<PixelFormat> formats;
     Display* dpy = xDisplay();
     int errorBase = 0;
@@ -191,7 +208,106 @@ std::vector<PixelFormat> backendPixelFormats(std::string* emptyReason) {
                       " GLX configurations draws to windows of the screen's depth of " +
                       std::to_string(DefaultDepth(dpy, screen)) + " bits";
     }
+    // Asked for at the first make-current; read now, it is ready then.
+    glXQueryExtensionsString(dpy, screen);
     return formats;
+}
+
+// The driver's first context in a process readies what every later one
+// shares (its code generator, above all): a context made and dropped here
+// leaves the program's own to make only itself.
+void readyFirstContext(const std::vector<PixelFormat>& formats) {
+    for (const PixelFormat& format : formats) {
+        if (format.description.iPixelType != PFD_TYPE_RGBA) {
+            continue;
+        }
+        GLXContext context = glXCreateNewContext(xDisplay(), static_cast<GLXFBConfig>(format.config), GLX_RGBA_TYPE,
+                                                 nullptr, True);
+        if (context != nullptr) {
+            glXDestroyContext(xDisplay(), context);
+        }
+        return;
+    }
+}
+
+// The reading thread and what it found.
+pthread_t reader;
+int readerStarted = 0;
+int readerJoined = 0;
+int readerReleased = 0;
+sem_t readerGate;  // posted when the program first waits
+std::atomic<int> readerCancelled{0};  // the program ends before it waited
+std::atomic<int> readerRunning{0};
+std::vector<PixelFormat>& readFormats = *new std::vector<PixelFormat>;
+std::string& readReason = *new std::string;
+
+void* readInBackground(void*) {
+    while (sem_wait(&readerGate) != 0) {
+    }
+    if (readerCancelled.load() == 0) {
+        readFormats = readPixelFormats(&readReason);
+        readyFirstContext(readFormats);
+        // The errors of the thread's requests come back here, and are let
+        // pass, not later into a trap of the program's.
+        XSync(xDisplay(), False);
+    }
+    readerRunning.store(0, std::memory_order_release);
+    return nullptr;
+}
+
+}  // namespace
+
+void startReadingPixelFormats(void) {
+    if (readerStarted != 0 || xDisplay() == nullptr || sem_init(&readerGate, 0, 0) != 0) {
+        return;
+    }
+    // Signals stay the main thread's, as they were before the thread, and
+    // Mesa's own threads, made in here, inherit the mask.
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    readerRunning.store(1, std::memory_order_release);
+    if (pthread_create(&reader, nullptr, readInBackground, nullptr) == 0) {
+        readerStarted = 1;
+        pthread_setname_np(reader, "pixel-formats");
+    } else {
+        readerRunning.store(0, std::memory_order_release);
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+void letPixelFormatsBeRead(void) {
+    if (readerStarted != 0 && readerReleased == 0) {
+        readerReleased = 1;
+        sem_post(&readerGate);
+    }
+}
+
+int readingPixelFormats(void) { return readerRunning.load(std::memory_order_acquire); }
+
+void finishReadingPixelFormats(void) {
+    letPixelFormatsBeRead();
+    if (readerStarted != 0 && readerJoined == 0) {
+        pthread_join(reader, nullptr);
+        readerJoined = 1;
+    }
+}
+
+void stopReadingPixelFormats(void) {
+    if (readerReleased == 0) {
+        readerCancelled.store(1);
+    }
+    finishReadingPixelFormats();
+}
+
+std::vector<PixelFormat> backendPixelFormats(std::string* emptyReason) {
+    if (readerStarted == 0 || readerCancelled.load() != 0) {
+        return readPixelFormats(emptyReason);
+    }
+    finishReadingPixelFormats();
+    *emptyReason = readReason;
+    return readFormats;
 }
 
 void* backendCreateContext(const PixelFormat& format, std::string* why) {

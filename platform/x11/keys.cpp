@@ -2,7 +2,8 @@
 // the key code, its text through the input method (dead keys and compose
 // sequences included), and whether it was down already. X's auto-repeat
 // comes as presses alone (detectable auto-repeat), so every press has
-// exactly one release.
+// exactly one release. The input method opens with the first key: the
+// notice before the window needs none.
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
 
@@ -15,7 +16,33 @@
 namespace {
 
 XIM inputMethod = nullptr;
+int inputMethodTried = 0;
 unsigned char heldKeys[256] = {};
+// The accent of the dead key pressed last, while it waits for the key that
+// completes it; 0 when none waits.
+WPARAM waitingAccent = 0;
+
+// A dead key's accent as a character of its own, as Win32 gives it in
+// WM_DEADCHAR: the spacing form of the mark.
+struct DeadKey {
+    KeySym keysym;
+    WPARAM accent;
+};
+const DeadKey deadKeys[] = {
+    {XK_dead_grave, 0x60},   {XK_dead_acute, 0xB4},      {XK_dead_circumflex, 0x5E}, {XK_dead_tilde, 0x7E},
+    {XK_dead_macron, 0xAF},  {XK_dead_breve, 0x2D8},     {XK_dead_abovedot, 0x2D9},  {XK_dead_diaeresis, 0xA8},
+    {XK_dead_abovering, 0xB0}, {XK_dead_doubleacute, 0x2DD}, {XK_dead_caron, 0x2C7}, {XK_dead_cedilla, 0xB8},
+    {XK_dead_ogonek, 0x2DB},
+};
+
+WPARAM accentOf(KeySym keysym) {
+    for (const DeadKey& dead : deadKeys) {
+        if (dead.keysym == keysym) {
+            return dead.accent;
+        }
+    }
+    return 0;
+}
 
 struct KeyMapping {
     KeySym keysym;
@@ -116,8 +143,26 @@ std::vector<WPARAM> codePoints(const char* text, int length) {
     return points;
 }
 
+// The text the key types by itself, as the layout gives it without an
+// input method: Latin-1 from XLookupString or the keysym's own code point.
+std::vector<WPARAM> plainText(XKeyEvent& key, KeySym* keysym) {
+    char buffer[64];
+    *keysym = NoSymbol;
+    int length = XLookupString(&key, buffer, sizeof buffer, keysym, nullptr);
+    std::vector<WPARAM> points;
+    for (int i = 0; i < length; ++i) {
+        points.push_back((unsigned char)buffer[i]);
+    }
+    if (points.empty() && (*keysym & 0xFF000000) == 0x01000000) {
+        points.push_back(*keysym & 0x00FFFFFF);
+    }
+    return points;
+}
+
+}  // namespace
+
 // The text a key press types: through the window's input context where
-// there is one, else Latin-1 from XLookupString or the keysym's own code point.
+// there is one, else as the layout gives it.
 std::vector<WPARAM> textOf(WindowRecord* window, XKeyEvent& key) {
     char buffer[64];
     KeySym keysym = NoSymbol;
@@ -132,23 +177,16 @@ std::vector<WPARAM> textOf(WindowRecord* window, XKeyEvent& key) {
         }
         return status == XLookupChars || status == XLookupBoth ? codePoints(buffer, length) : std::vector<WPARAM>();
     }
-    int length = XLookupString(&key, buffer, sizeof buffer, &keysym, nullptr);
-    std::vector<WPARAM> points;
-    for (int i = 0; i < length; ++i) {
-        points.push_back((unsigned char)buffer[i]);
-    }
-    if (points.empty() && (keysym & 0xFF000000) == 0x01000000) {
-        points.push_back(keysym & 0x00FFFFFF);
-    }
-    return points;
+    return plainText(key, &keysym);
 }
 
-}  // namespace
+void startKeys(void) {
+    int supported = 0;
+    XkbSetDetectableAutoRepeat(xDisplay(), True, &supported);
+}
 
 void openInputMethod(void) {
     Display* display = xDisplay();
-    int supported = 0;
-    XkbSetDetectableAutoRepeat(display, True, &supported);
     // The input method follows the user's locale; the program's own stays
     // as it was.
     const char* current = std::setlocale(LC_CTYPE, nullptr);
@@ -166,17 +204,32 @@ void openInputMethod(void) {
     std::setlocale(LC_CTYPE, previous.c_str());
 }
 
-XIC createInputContext(Window window, long* filterEvents) {
-    *filterEvents = 0;
+void ensureInputContext(WindowRecord* window, int focused, long eventMask) {
+    NativeWindow* native = window->native;
+    if (native->inputContextTried != 0) {
+        return;
+    }
+    native->inputContextTried = 1;
+    if (inputMethodTried == 0) {
+        inputMethodTried = 1;
+        openInputMethod();
+    }
     if (inputMethod == nullptr) {
-        return nullptr;
+        return;
     }
-    XIC context = XCreateIC(inputMethod, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, window,
-                            XNFocusWindow, window, nullptr);
-    if (context != nullptr && XGetICValues(context, XNFilterEvents, filterEvents, nullptr) != nullptr) {
-        *filterEvents = 0;
+    native->inputContext = XCreateIC(inputMethod, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
+                                     XNClientWindow, native->window, XNFocusWindow, native->window, nullptr);
+    if (native->inputContext == nullptr) {
+        return;
     }
-    return context;
+    long filterEvents = 0;
+    if (XGetICValues(native->inputContext, XNFilterEvents, &filterEvents, nullptr) == nullptr &&
+        (filterEvents & ~eventMask) != 0) {
+        XSelectInput(xDisplay(), native->window, eventMask | filterEvents);
+    }
+    if (focused != 0) {
+        XSetICFocus(native->inputContext);
+    }
 }
 
 void forgetHeldKeys(void) {
@@ -185,7 +238,50 @@ void forgetHeldKeys(void) {
     }
 }
 
-void translateKey(WindowRecord* window, XKeyEvent& key, int filtered) {
+namespace {
+
+// What a press types, as Win32's TranslateMessage would make it. A dead
+// key types nothing yet: its accent waits (WM_DEADCHAR). The key after it
+// types what the input method composed of the two; where they do not
+// combine, the input method swallows that key, so its own text is taken
+// from the layout, after the accent. Shift and the other modifiers leave
+// the accent waiting. Without an input method nothing composes.
+void typedText(WindowRecord* window, XKeyEvent& key, int filtered, const std::vector<WPARAM>* composition,
+               KeyEvent* event) {
+    KeySym keysym = NoSymbol;
+    XKeyEvent copy = key;
+    std::vector<WPARAM> own = plainText(copy, &keysym);
+    if (IsModifierKey(keysym)) {
+        return;
+    }
+    WPARAM accent = accentOf(keysym);
+    if (composition != nullptr) {
+        event->characters = *composition;
+        waitingAccent = 0;
+        return;
+    }
+    if (accent != 0 && waitingAccent == 0) {
+        event->deadCharacter = accent;
+        waitingAccent = accent;
+        return;
+    }
+    std::vector<WPARAM> characters = filtered != 0 ? (waitingAccent != 0 ? own : std::vector<WPARAM>())
+                                                   : textOf(window, key);
+    if (accent != 0) {
+        characters.assign(1, accent);
+    } else if (keysym == XK_space && waitingAccent != 0) {
+        characters.clear();  // Space after a dead key gives the accent alone
+    }
+    if (waitingAccent != 0 && (accent != 0 || keysym == XK_space || !characters.empty())) {
+        characters.insert(characters.begin(), waitingAccent);
+        waitingAccent = 0;
+    }
+    event->characters = characters;
+}
+
+}  // namespace
+
+void translateKey(WindowRecord* window, XKeyEvent& key, int filtered, const std::vector<WPARAM>* composition) {
     int down = key.type == KeyPress ? 1 : 0;
     // The input method's own event: a composition's text, with no key.
     if (key.keycode == 0) {
@@ -217,9 +313,9 @@ void translateKey(WindowRecord* window, XKeyEvent& key, int filtered) {
     } else if (event.virtualKey == 0x14 && down != 0) {
         event.modifiers.capsLock = 1 - event.modifiers.capsLock;
     }
-    // A press the input method took (a dead key) types nothing by itself.
-    if (down != 0 && filtered == 0) {
-        event.characters = textOf(window, key);
+    event.deadCharacter = 0;
+    if (down != 0) {
+        typedText(window, key, filtered, composition, &event);
     }
     coreKeyEvent(window, event);
 }

@@ -435,6 +435,95 @@ private:
     unsigned savedHeight = 0;
 };
 
+// A window manager that reparents, as most do, on a connection and thread
+// of its own: it puts each window it maps into a frame window of its own,
+// `inset` inside it, and answers a request to move the window by moving the
+// frame, with the synthetic ConfigureNotify the conventions ask for (the
+// window's place on the root), and one to resize it by resizing the window
+// in the frame, which brings only the server's own ConfigureNotify, in the
+// frame's coordinates.
+class ReparentingManager {
+public:
+    ReparentingManager() {
+        display = XOpenDisplay(nullptr);
+        if (display == nullptr) {
+            return;
+        }
+        XSelectInput(display, DefaultRootWindow(display), SubstructureRedirectMask);
+        XSync(display, False);
+        thread = std::thread([this] { run(); });
+    }
+
+    ~ReparentingManager() {
+        if (display == nullptr) {
+            return;
+        }
+        stop = 1;
+        thread.join();
+        XCloseDisplay(display);
+    }
+
+    bool running() const { return display != nullptr; }
+
+    static const int insetX = 7;
+    static const int insetY = 31;
+
+private:
+    void handle(const XEvent& event) {
+        Window root = DefaultRootWindow(display);
+        if (event.type == MapRequest) {
+            Window w = event.xmaprequest.window;
+            XWindowAttributes a = {};
+            XGetWindowAttributes(display, w, &a);
+            frame = XCreateSimpleWindow(display, root, a.x - insetX, a.y - insetY, a.width + 2 * insetX,
+                                        a.height + insetY + insetX, 0, 0, 0);
+            XSelectInput(display, frame, SubstructureRedirectMask);
+            XReparentWindow(display, w, frame, insetX, insetY);
+            XMapWindow(display, w);
+            XMapWindow(display, frame);
+        } else if (event.type == ConfigureRequest && frame != None) {
+            const XConfigureRequestEvent& request = event.xconfigurerequest;
+            if ((request.value_mask & (CWX | CWY)) != 0) {
+                XMoveWindow(display, frame, request.x - insetX, request.y - insetY);
+                XEvent synthetic = {};
+                synthetic.xconfigure.type = ConfigureNotify;
+                synthetic.xconfigure.event = request.window;
+                synthetic.xconfigure.window = request.window;
+                synthetic.xconfigure.x = request.x;
+                synthetic.xconfigure.y = request.y;
+                XWindowAttributes a = {};
+                XGetWindowAttributes(display, request.window, &a);
+                synthetic.xconfigure.width = a.width;
+                synthetic.xconfigure.height = a.height;
+                XSendEvent(display, request.window, False, StructureNotifyMask, &synthetic);
+            }
+            if ((request.value_mask & (CWWidth | CWHeight)) != 0) {
+                XResizeWindow(display, frame, request.width + 2 * insetX, request.height + insetY + insetX);
+                XResizeWindow(display, request.window, request.width, request.height);
+            }
+        }
+    }
+
+    void run() {
+        while (stop == 0) {
+            if (XPending(display) == 0) {
+                pollfd wait = {ConnectionNumber(display), POLLIN, 0};
+                poll(&wait, 1, 10);
+                continue;
+            }
+            XEvent event;
+            XNextEvent(display, &event);
+            handle(event);
+            XFlush(display);
+        }
+    }
+
+    Display* display = nullptr;
+    Window frame = None;
+    std::thread thread;
+    std::atomic<int> stop{0};
+};
+
 class OnXvfb : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -821,6 +910,61 @@ TEST_F(OnXvfb, TheSizeHandlerEndsFullscreen) {
     DestroyWindow(window);
 }
 
+// Under a window manager that reparents, the window's place on the screen
+// comes from both kinds of report: the manager's synthetic one gives it on
+// the root, the server's own in the frame. A click's screen position is
+// the pointer's on the root.
+TEST_F(OnXvfb, TheWindowsPlaceIsKnownInsideAFrame) {
+    ReparentingManager manager;
+    ASSERT_TRUE(manager.running());
+    sender = XOpenDisplay(nullptr);
+    HWND hwnd = create();
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    WindowRecord* window = findWindow(hwnd);
+    pointerWindow = window;
+    // A move alone, then a move with a resize: the last report is the server's.
+    const int moves[][4] = {{100, 120, 320, 240}, {200, 150, 330, 250}};
+    for (const auto& move : moves) {
+        SCOPED_TRACE(testing::Message() << "moved to " << move[0] << "," << move[1]);
+        SetWindowPos(hwnd, HWND_TOP, move[0], move[1], move[2], move[3], 0);
+        NativeGeometry g = {};
+        for (DWORD start = tickCount(); tickCount() - start < 5000; usleep(5000)) {
+            drain();
+            g = nativeGeometry(hwnd);
+            if (g.x == move[0] + 4 && g.y == move[1] + 23 && (int)g.width == move[2] - 8) {
+                break;
+            }
+        }
+        ASSERT_EQ(g.x, move[0] + 4) << "the client area, inside Win32's frame";
+        ASSERT_EQ(g.y, move[1] + 23);
+        for (int i = 0; i < 20; ++i) {
+            drain();
+            usleep(5000);
+        }
+        EXPECT_EQ(window->x, move[0]) << "the window rectangle as X last reported its place";
+        EXPECT_EQ(window->y, move[1]);
+    }
+    delivered.clear();
+    XTestFakeMotionEvent(sender, -1, 200 + 4 + 10, 150 + 23 + 12, CurrentTime);
+    XTestFakeButtonEvent(sender, Button1, True, CurrentTime);
+    XTestFakeButtonEvent(sender, Button1, False, CurrentTime);
+    XSync(sender, False);
+    MSG msg = {};
+    bool clicked = false;
+    for (DWORD start = tickCount(); tickCount() - start < 5000 && !clicked; usleep(5000)) {
+        while (PeekMessageA(&msg, hwnd, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE) != FALSE) {
+            clicked = true;
+            break;
+        }
+    }
+    ASSERT_TRUE(clicked);
+    EXPECT_EQ(msg.lParam, MAKELPARAM(10, 12));
+    EXPECT_EQ(msg.pt.x, 214);
+    EXPECT_EQ(msg.pt.y, 185);
+    DestroyWindow(hwnd);
+    pointerWindow = nullptr;
+}
+
 TEST_F(OnXvfb, QueueGivesPostedMessagesThenQuitAndRepeatsPaintUntilValidated) {
     HWND window = openPointerWindow();
     findWindow(window)->invalid = 1;
@@ -1175,6 +1319,72 @@ TEST_F(OnXvfb, KeysCarryWin32sParametersAndCharacters) {
             EXPECT_EQ((lParam >> 31) & 1, (DWORD)i) << "transition, message " << i;
         }
         EXPECT_EQ(characters, c.characters);
+    }
+}
+
+// On the German layout, through the input method: the dead acute (key
+// code 21) gives its accent as WM_DEADCHAR; a key it combines with gives
+// the composition after its own WM_KEYDOWN, one it does not combine with
+// the accent and then its own character, as Win32's TranslateMessage
+// makes them.
+TEST_F(OnXvfb, DeadKeysGiveTheAccentThenTheCharacters) {
+    HWND hwnd = openPointerWindow();
+    ASSERT_EQ(std::system("setxkbmap -layout de"), 0) << "setxkbmap is needed";
+    for (int i = 0; i < 20; ++i) {
+        drain();
+        usleep(10000);
+    }
+    const WPARAM any = ~(WPARAM)0;  // the dead key's own virtual key is the layout's
+    const unsigned deadAcute = 21, keyF = 41, keyE = 26;
+    struct Case {
+        const char* what;
+        std::vector<unsigned> keys;
+        std::vector<std::pair<UINT, WPARAM>> expected;
+    };
+    const Case cases[] = {
+        {"dead acute, then f",
+         {deadAcute, keyF},
+         {{WM_KEYDOWN, any}, {WM_DEADCHAR, 0xB4}, {WM_KEYUP, any}, {WM_KEYDOWN, 'F'}, {WM_CHAR, 0xB4},
+          {WM_CHAR, 'f'}, {WM_KEYUP, 'F'}}},
+        {"dead acute, then e",
+         {deadAcute, keyE},
+         {{WM_KEYDOWN, any}, {WM_DEADCHAR, 0xB4}, {WM_KEYUP, any}, {WM_KEYDOWN, 'E'}, {WM_CHAR, 0xE9},
+          {WM_KEYUP, 'E'}}},
+        {"dead acute twice, then f",
+         {deadAcute, deadAcute, keyF},
+         {{WM_KEYDOWN, any}, {WM_DEADCHAR, 0xB4}, {WM_KEYUP, any}, {WM_KEYDOWN, any}, {WM_CHAR, 0xB4},
+          {WM_KEYUP, any}, {WM_KEYDOWN, 'F'}, {WM_CHAR, 'f'}, {WM_KEYUP, 'F'}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (unsigned key : c.keys) {
+            XTestFakeKeyEvent(sender, key, True, CurrentTime);
+            XTestFakeKeyEvent(sender, key, False, CurrentTime);
+        }
+        XSync(sender, False);
+        std::vector<std::pair<UINT, WPARAM>> got;
+        MSG msg;
+        for (DWORD start = tickCount(); tickCount() - start < 5000 && got.size() < c.expected.size();) {
+            if (PeekMessageA(&msg, hwnd, WM_KEYDOWN, WM_DEADCHAR, PM_REMOVE) == FALSE) {
+                usleep(2000);
+                continue;
+            }
+            TranslateMessage(&msg);
+            got.push_back({msg.message, msg.wParam});
+        }
+        for (int i = 0; i < 5; ++i) {
+            while (PeekMessageA(&msg, hwnd, WM_KEYDOWN, WM_DEADCHAR, PM_REMOVE) != FALSE) {
+                got.push_back({msg.message, msg.wParam});
+            }
+            usleep(10000);
+        }
+        ASSERT_EQ(got.size(), c.expected.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].first, c.expected[i].first) << "message " << i;
+            if (c.expected[i].second != any) {
+                EXPECT_EQ(got[i].second, c.expected[i].second) << "message " << i;
+            }
+        }
     }
 }
 

@@ -490,6 +490,7 @@ int runBox(const std::string& caption, const char* text, int errorIcon, WindowRe
 
     int dismissed = 0;
     while (dismissed == 0 && *signalled == 0) {
+        int timeout = connectionWaitTimeout();
         while (dismissed == 0 && XEventsQueued(d, QueuedAfterFlush) > 0) {
             XEvent event;
             XNextEvent(d, &event);
@@ -505,7 +506,7 @@ int runBox(const std::string& caption, const char* text, int errorIcon, WindowRe
             break;
         }
         pollfd waits[2] = {{ConnectionNumber(d), POLLIN, 0}, {quitSignalFd(), POLLIN, 0}};
-        if (poll(waits, quitSignalFd() >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) {
+        if (poll(waits, quitSignalFd() >= 0 ? 2 : 1, timeout) < 0 && errno != EINTR) {
             break;
         }
     }

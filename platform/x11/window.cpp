@@ -18,10 +18,10 @@
 #include "platform/core/pacing.h"
 #include "platform/x11/x11.h"
 
-namespace {
-
-const long eventMask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+const long windowEventMask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                        ExposureMask | StructureNotifyMask | FocusChangeMask | PropertyChangeMask;
+
+namespace {
 
 std::map<int, Cursor>& cursors = *new std::map<int, Cursor>;
 
@@ -98,10 +98,10 @@ std::vector<long> cardinals(Window w, Atom property, Atom type, long most) {
     return values;
 }
 
-// A window manager of the desktop conventions is running and answers
-// _NET_REQUEST_FRAME_EXTENTS: its check window names itself, and it lists
-// the request among those it supports.
-int frameExtentsAnswered(void) {
+// A window manager of the desktop conventions is running: the root's check
+// window exists and names itself. A property left behind by one that has
+// gone, or set by any other client, names no such window.
+int desktopManagerRunning(void) {
     Atom check = xAtom("_NET_SUPPORTING_WM_CHECK");
     std::vector<long> manager = cardinals(xRoot(), check, XA_WINDOW, 1);
     if (manager.empty()) {
@@ -109,7 +109,13 @@ int frameExtentsAnswered(void) {
     }
     beginXErrorTrap();
     std::vector<long> itself = cardinals((Window)manager[0], check, XA_WINDOW, 1);
-    if (endXErrorTrap() != 0 || itself.empty() || itself[0] != manager[0]) {
+    return endXErrorTrap() == 0 && !itself.empty() && itself[0] == manager[0] ? 1 : 0;
+}
+
+// Such a window manager answers _NET_REQUEST_FRAME_EXTENTS: it lists the
+// request among those it supports.
+int frameExtentsAnswered(void) {
+    if (desktopManagerRunning() == 0) {
         return 0;
     }
     Atom request = xAtom("_NET_REQUEST_FRAME_EXTENTS");
@@ -253,7 +259,7 @@ int backendCreateWindow(WindowRecord* window, std::string* why) {
     attributes.colormap = XCreateColormap(display, xRoot(), visual, AllocNone);
     attributes.border_pixel = 0;
     attributes.background_pixmap = None;
-    attributes.event_mask = eventMask;
+    attributes.event_mask = windowEventMask;
     beginXErrorTrap();
     Window w = XCreateWindow(display, xRoot(), nativeX(window), nativeY(window), nativeWidth(window),
                              nativeHeight(window), 0, depth, InputOutput, visual,
@@ -264,14 +270,11 @@ int backendCreateWindow(WindowRecord* window, std::string* why) {
         XFreeColormap(display, attributes.colormap);
         return 0;
     }
-    window->native = new NativeWindow{w, attributes.colormap, nullptr, 0, 0, 0};
+    window->native = new NativeWindow{};
+    window->native->window = w;
+    window->native->colormap = attributes.colormap;
     setProperties(window);
     learnFrame(window);
-    long filterEvents = 0;
-    window->native->inputContext = createInputContext(w, &filterEvents);
-    if ((filterEvents & ~eventMask) != 0) {
-        XSelectInput(display, w, eventMask | filterEvents);
-    }
     return 1;
 }
 
@@ -293,8 +296,12 @@ void backendShowWindow(WindowRecord* window) {
     if (window->native->mapped != 0) {
         return;
     }
+    window->native->showing = 1;
     XMapRaised(xDisplay(), window->native->window);
     waitForMap(window);
+    if (window->native != nullptr) {
+        window->native->showing = 0;
+    }
 }
 
 void backendHideWindow(WindowRecord* window) {
@@ -327,16 +334,73 @@ void backendMoveWindow(WindowRecord* window) {
     XFlush(xDisplay());
 }
 
-// The program's size ends fullscreen as a SetWindowPos on Win32 ends any
-// size that was not its own.
-void backendResizeWindow(WindowRecord* window) {
-    if (window->native->fullscreen != 0) {
+// Asks the window manager to end the states of `state` it holds the
+// window in, and puts the window back at its size where it was; 1 when it
+// held one.
+int endManagerState(WindowRecord* window, const ManagerState& state) {
+    int maximized = state.maximizedVertically != 0 || state.maximizedHorizontally != 0 ? 1 : 0;
+    if (state.fullscreen == 0 && maximized == 0) {
+        return 0;
+    }
+    window->native->heldEnded = 1;
+    if (state.fullscreen != 0) {
         changeState(window, 0, "_NET_WM_STATE_FULLSCREEN", nullptr);
+    }
+    if (maximized != 0) {
+        changeState(window, 0, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ");
     }
     setSizeHints(window);
     window->native->placedSerial = NextRequest(xDisplay());
     XResizeWindow(xDisplay(), window->native->window, nativeWidth(window), nativeHeight(window));
     XFlush(xDisplay());
+    return 1;
+}
+
+// The program's size ends a state the window manager holds (fullscreen,
+// maximized), as a SetWindowPos on Win32 ends any size that was not its
+// own: the state is asked off as it stands now (its report may still be on
+// its way), and the window is put back at its size where it was.
+void backendResizeWindow(WindowRecord* window) {
+    if (endManagerState(window, managerState(window->native->window)) != 0) {
+        return;
+    }
+    setSizeHints(window);
+    window->native->placedSerial = NextRequest(xDisplay());
+    XResizeWindow(xDisplay(), window->native->window, nativeWidth(window), nativeHeight(window));
+    XFlush(xDisplay());
+}
+
+ManagerState managerState(Window w) {
+    ManagerState state = {};
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    Display* display = xDisplay();
+    if (XGetWindowProperty(display, w, xAtom("_NET_WM_STATE"), 0, 64, False, XA_ATOM, &type, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr) {
+        const Atom* states = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; format == 32 && i < count; ++i) {
+            state.minimized |= states[i] == xAtom("_NET_WM_STATE_HIDDEN") ? 1 : 0;
+            state.maximizedVertically |= states[i] == xAtom("_NET_WM_STATE_MAXIMIZED_VERT") ? 1 : 0;
+            state.maximizedHorizontally |= states[i] == xAtom("_NET_WM_STATE_MAXIMIZED_HORZ") ? 1 : 0;
+            state.fullscreen |= states[i] == xAtom("_NET_WM_STATE_FULLSCREEN") ? 1 : 0;
+        }
+        XFree(data);
+        data = nullptr;
+    }
+    Atom wmState = xAtom("WM_STATE");
+    if (XGetWindowProperty(display, w, wmState, 0, 2, False, wmState, &type, &format, &count, &after, &data) ==
+            Success &&
+        data != nullptr) {
+        if (format == 32 && count >= 1 && reinterpret_cast<const long*>(data)[0] == IconicState) {
+            state.minimized = 1;
+        }
+        XFree(data);
+    }
+    return state;
 }
 
 void backendPlaceWindow(WindowRecord* window) {
@@ -347,6 +411,11 @@ void backendPlaceWindow(WindowRecord* window) {
     XFlush(xDisplay());
 }
 
+// Only the window manager draws a frame around the window: the property is
+// believed while one of the desktop conventions runs, and never where its
+// frame would leave no client area. Otherwise the frame in use stays. A
+// fullscreen window has no frame; its empty frame may be stated before
+// the state is.
 void readFrameExtents(WindowRecord* window) {
     if (window->native->fullscreen != 0) {
         return;
@@ -359,7 +428,16 @@ void readFrameExtents(WindowRecord* window) {
     for (long& side : sides) {
         side = std::max(0L, std::min(side, 4096L));
     }
-    coreFrameChanged(window, FrameExtents{(int)sides[0], (int)sides[2], (int)sides[1], (int)sides[3]});
+    FrameExtents frame = {(int)sides[0], (int)sides[2], (int)sides[1], (int)sides[3]};
+    if (frame.left + frame.right >= window->width || frame.top + frame.bottom >= window->height ||
+        desktopManagerRunning() == 0) {
+        return;
+    }
+    if (frame.left == 0 && frame.top == 0 && frame.right == 0 && frame.bottom == 0 &&
+        managerState(window->native->window).fullscreen != 0) {
+        return;
+    }
+    coreFrameChanged(window, frame);
 }
 
 void backendActivateWindow(WindowRecord* window) {

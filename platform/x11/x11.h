@@ -7,6 +7,7 @@
 #include <X11/Xutil.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/core/backend.h"
 
@@ -15,8 +16,15 @@ struct NativeWindow {
     Window window;
     Colormap colormap;
     XIC inputContext;  // null where no input method opened
+    int inputContextTried;  // the first key has asked for the input context
     int mapped;        // MapNotify has come since the last map
+    int showing;       // the first show waits for the map
+    int exposed;       // an exposure has come since it was last iconic
+    int restoreWaits;  // restored from iconic, and waiting for its exposure
     int fullscreen;    // the window manager holds it fullscreen
+    int held;          // the window manager holds it fullscreen or maximized
+    int heldEnded;     // and has been asked to end that
+    int placeBack;     // that state ended: its places come until the own size does
     // The request that last moved or resized it: a report of its place from
     // before that request is out of date.
     unsigned long placedSerial;
@@ -45,6 +53,9 @@ MonitorArea primaryMonitor(void);
 void beginXErrorTrap(void);
 int endXErrorTrap(void);
 std::string xErrorText(int code);
+// How long a wait on the connection may sleep, in ms for poll (-1: until
+// something comes). Taken before the queue is looked at.
+int connectionWaitTimeout(void);
 // A quit signal has come and not yet been handed to the core; clears it.
 int takeQuitSignal(void);
 // The read end of the pipe the signal handler writes to, -1 if none.
@@ -63,21 +74,56 @@ WindowRecord* windowOfX(Window xWindow);
 void waitForMap(WindowRecord* window);
 
 // ---- windows (window.cpp) ----
+// The states a window manager holds a window in, as its properties say now.
+struct ManagerState {
+    int minimized;
+    int maximizedVertically;
+    int maximizedHorizontally;
+    int fullscreen;
+};
+ManagerState managerState(Window w);
+// Ends what `state` holds and puts the window back; 1 when it held something.
+int endManagerState(WindowRecord* window, const ManagerState& state);
+// The events every window of ours selects.
+extern const long windowEventMask;
 // The frame the window manager states around the window, to the core;
 // nothing while it holds the window fullscreen, where it has none.
 void readFrameExtents(WindowRecord* window);
 
 // ---- keys (keys.cpp) ----
+// Held keys repeat as presses alone.
+void startKeys(void);
 // The input method, opened under the user's locale; null if none opens.
 void openInputMethod(void);
-XIC createInputContext(Window window, long* filterEvents);
-// A key event of one of our windows, as the core's key event.
-void translateKey(WindowRecord* window, XKeyEvent& key, int filtered);
+// The window's input context, made on its first key (with the input method,
+// the first time); `focused`: the window has the keyboard focus.
+void ensureInputContext(WindowRecord* window, int focused, long eventMask);
+// The text of a key press through the window's input context, if any.
+std::vector<WPARAM> textOf(WindowRecord* window, XKeyEvent& key);
+// A key event of one of our windows, as the core's key event. `filtered`:
+// the input method took the press; `composition`: what it composed of it
+// and the keys before, or null.
+void translateKey(WindowRecord* window, XKeyEvent& key, int filtered, const std::vector<WPARAM>* composition);
 // Keys held are forgotten when the focus comes back (their releases went elsewhere).
 void forgetHeldKeys(void);
 // The focus records of a window that goes.
 void forgetFocusOf(WindowRecord* window);
 
 // ---- GLX (glx.cpp) ----
+// Reads the display's pixel formats on a thread of its own, on the one
+// connection, once the program first waits (its first box waits for the
+// user); backendPixelFormats then takes what it read.
+void startReadingPixelFormats(void);
+// The program waits: the thread may start reading.
+void letPixelFormatsBeRead(void);
+// The thread still reads. Waiting for a reply it may take events off the
+// connection into Xlib's queue, where a poll of the connection does not see
+// them: a wait looks at the queue again every few milliseconds meanwhile.
+int readingPixelFormats(void);
+// Until the thread is done: before an error trap, whose errors would
+// otherwise mix with the thread's.
+void finishReadingPixelFormats(void);
+// Before the connection closes: a thread not yet let read reads nothing.
+void stopReadingPixelFormats(void);
 // The window's swap interval is asked for afresh if its id comes back.
 void forgetSyncOf(Window xWindow);

@@ -219,6 +219,26 @@ button() {
     waitRow "$3"
 }
 
+# case_dead_keys: on the German layout, the dead acute (key code 21) and
+# the key after it in each odd phase, an `f` alone in the phase after.
+case_layout_dead_keys=de
+case_dead_keys() {
+    local n=0 k
+    both waitRow '^-- shown'
+    both findWindow
+    both moveTo 200 200
+    for k in "dead_acute f" "dead_acute space" "dead_acute dead_acute" "dead_acute e"; do
+        both phase $((n + 1))
+        # shellcheck disable=SC2086
+        both keys $k
+        both phase $((n + 2))
+        both keys f
+        n=$((n + 2))
+    done
+    both phase $((n + 1))
+    both endCase
+}
+
 case_mouse() {
     both waitRow '^-- shown'
     both findWindow
@@ -389,5 +409,8 @@ case_monitors() {
     both waitRow '^-- shown'
     both findWindow
     both noteClientOnPrimary
+    both moveTo 50 60
+    both xdotool click 1
+    both waitRow 'WM_LBUTTONUP'
     both endCase
 }

@@ -199,8 +199,28 @@ function ownerActivationRule(ra, na, rb, nb) {
     ruleBroken = "not: nothing on ours, the owner's activation under Wine"
     return 0
 }
+# wineNoDeadKeysRule: a dead key and the key after it. Ours gives Win32's
+# WM_DEADCHAR first, then one or two WM_CHAR (what the two compose, or the
+# accent and the key's own character); Wine's X11 driver gives no
+# WM_DEADCHAR and at most one WM_CHAR, X's composition, or nothing where X's
+# input method swallowed a key that does not combine.
+function wineNoDeadKeysRule(ra, na, rb, nb,    i) {
+    if (na < 2 || ra[1] !~ /^posted hwnd[0-9]+ WM_DEADCHAR /) {
+        ruleBroken = "our layer gave no WM_DEADCHAR first, or no character after it"
+        return 0
+    }
+    for (i = 2; i <= na; i++)
+        if (ra[i] !~ /^posted hwnd[0-9]+ WM_CHAR /) { ruleBroken = "our row is no WM_CHAR: " ra[i]; return 0 }
+    if (na > 3) { ruleBroken = "our layer gave more than two characters"; return 0 }
+    if (nb > 1 || (nb == 1 && rb[1] !~ /^posted hwnd[0-9]+ WM_CHAR /)) {
+        ruleBroken = "Wine gave more than one WM_CHAR"
+        return 0
+    }
+    return 1
+}
 function blockRule(name, ra, na, rb, nb) {
     ruleBroken = ""
+    if (name == "wine-no-dead-keys") return wineNoDeadKeysRule(ra, na, rb, nb)
     if (name == "owner-activation") return ownerActivationRule(ra, na, rb, nb)
     if (name == "motion-coalescing") return motionRule(ra, na, rb, nb)
     if (name == "fixed-size") return fixedSizeRule(ra, na, rb, nb)

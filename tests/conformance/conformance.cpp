@@ -15,6 +15,7 @@ const char* difference = nullptr;
 // The message the loop is dispatching, until the procedure sees it.
 int dispatchPending = 0;
 MSG dispatched = {};
+const MSG* handledMessage = nullptr;  // the posted message the case handler has
 
 struct HandleName {
     const char* kind;
@@ -40,7 +41,9 @@ MessageInfo messages[] = {
     {0x0007, "WM_SETFOCUS", 1, 0, nullptr},      {0x0008, "WM_KILLFOCUS", 1, 0, nullptr},
     {0x000F, "WM_PAINT", 1, 0, nullptr},         {0x0010, "WM_CLOSE", 1, 0, nullptr},       {0x0012, "WM_QUIT", 1, 0, nullptr},
     {0x0100, "WM_KEYDOWN", 1, 0, nullptr},       {0x0101, "WM_KEYUP", 1, 0, nullptr},       {0x0102, "WM_CHAR", 1, 0, nullptr},
+    {0x0103, "WM_DEADCHAR", 1, 0, nullptr},
     {0x0104, "WM_SYSKEYDOWN", 1, 0, nullptr},    {0x0105, "WM_SYSKEYUP", 1, 0, nullptr},    {0x0106, "WM_SYSCHAR", 1, 0, nullptr},
+    {0x0107, "WM_SYSDEADCHAR", 1, 0, nullptr},
     {0x0200, "WM_MOUSEMOVE", 1, 0, nullptr},     {0x0201, "WM_LBUTTONDOWN", 1, 0, nullptr}, {0x0202, "WM_LBUTTONUP", 1, 0, nullptr},
     {0x0204, "WM_RBUTTONDOWN", 1, 0, nullptr},   {0x0205, "WM_RBUTTONUP", 1, 0, nullptr},   {0x030F, "WM_QUERYNEWPALETTE", 1, 0, nullptr},
     {0x0311, "WM_PALETTECHANGED", 1, 0, nullptr},
@@ -185,7 +188,8 @@ const char* differingField(const char* name, const char* value) {
 }
 
 void logKeys(int on) {
-    static const UINT keyMessages[] = {WM_KEYDOWN, WM_KEYUP, WM_CHAR, WM_SYSKEYDOWN, WM_SYSKEYUP, WM_SYSCHAR};
+    static const UINT keyMessages[] = {WM_KEYDOWN,    WM_KEYUP,    WM_CHAR,    WM_DEADCHAR,
+                                       WM_SYSKEYDOWN, WM_SYSKEYUP, WM_SYSCHAR, WM_SYSDEADCHAR};
     for (UINT message : keyMessages) {
         logMessage(message, on);
     }
@@ -298,7 +302,9 @@ const char* describeMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         std::snprintf(text, sizeof text, "%s %s %s", name, virtualKeyName(wParam), bits);
         break;
     case WM_CHAR:
+    case WM_DEADCHAR:
     case WM_SYSCHAR:
+    case WM_SYSDEADCHAR:
         keyBits(bits, sizeof bits, lParam);
         std::snprintf(text, sizeof text, "%s %s %s", name, characterName(wParam), bits);
         break;
@@ -385,7 +391,10 @@ LRESULT CALLBACK conformanceProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         difference = outer;
         ++depth;
     }
+    const MSG* outerMessage = handledMessage;
+    handledMessage = posted != 0 ? &dispatched : nullptr;
     LRESULT result = caseHandler(hwnd, message, wParam, lParam);
+    handledMessage = outerMessage;
     if (logged != 0) {
         --depth;
     }
@@ -456,6 +465,8 @@ int runMessageLoop(void) {
         dispatchPending = 0;
     }
 }
+
+const MSG* dispatchedMessage(void) { return handledMessage; }
 
 void dispatchWaiting(void) {
     MSG msg;

@@ -105,5 +105,8 @@ BOOL setViewerPixelFormat(HDC dc);
 // DispatchMessageA until GetMessageA returns anything but 1, which is logged
 // with the quit's code; returns that code.
 int runMessageLoop(void);
+// For the case's handler: the posted message it handles, as the loop took
+// it from the queue; null for a sent message.
+const MSG* dispatchedMessage(void);
 // Takes the messages waiting, as the loop would, until PeekMessageA finds none.
 void dispatchWaiting(void);

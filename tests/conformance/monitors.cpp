@@ -2,13 +2,19 @@
 // screen's size as GetSystemMetrics gives it (the primary's), the notice,
 // which the runner finds centred on the primary, and the window the viewer
 // makes at (0, 0) with 80 % of that height, which the runner finds at the
-// primary's top-left.
+// primary's top-left; then a click in it, with the screen position the
+// message carries, in Win32's coordinates, which start at the primary's
+// top-left.
 #include "res/resources.h"
 #include "tests/conformance/conformance.h"
 
 namespace {
 
 LRESULT monitorsHandler(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    const MSG* msg = dispatchedMessage();
+    if (message == WM_LBUTTONDOWN && msg != nullptr) {
+        logRow("the click's screen position (%ld,%ld)", (long)msg->pt.x, (long)msg->pt.y);
+    }
     if (message == WM_PAINT) {
         return paintNothing(hwnd);
     }

@@ -98,6 +98,11 @@ startServer() {
     fi
     DISPLAY_OF[$SIDE]=$DISPLAY
     log "$SIDE: on $DISPLAY"
+    # A case may need a keyboard layout of its own (case_layout_NAME).
+    local layout=case_layout_$CASE
+    if [ -n "${!layout:-}" ]; then
+        setxkbmap -layout "${!layout}" || fail "$SIDE: setxkbmap -layout ${!layout} failed"
+    fi
     onSide "$SIDE"
     if [ "$WM" = openbox ]; then
         startOpenbox

@@ -1,10 +1,14 @@
 #!/bin/bash
-# exit_status.sh VIEWER escape|close|sigint|sigterm [openbox]: each way of
-# ending the program closes the window and deletes the rendering context
-# first, and then exits as a user of a Linux desktop expects: status 0 after
-# Escape or the close box, 130 after SIGINT and 143 after SIGTERM, as a shell
-# tells a program ended by those signals. build/viewer's context is seen to
-# go through the GL trace library (GL_TRACE_LIBRARY in the environment).
+# exit_status.sh VIEWER escape|close|closebox|sigint|sigterm [openbox]: each
+# way of ending the program closes the window and deletes the rendering
+# context first, and then exits as a user of a Linux desktop expects: status
+# 0 after Escape or the close box, 130 after SIGINT and 143 after SIGTERM, as
+# a shell tells a program ended by those signals. close sends
+# WM_DELETE_WINDOW itself; closebox asks the window manager to close the
+# window, as its close box does, which asks the program only where the
+# window says it takes WM_DELETE_WINDOW, and otherwise kills its connection.
+# build/viewer's context is seen to go through the GL trace library
+# (GL_TRACE_LIBRARY in the environment).
 . "$(dirname "$0")/lib.sh"
 how=$1 wm=${2:-}
 
@@ -23,6 +27,7 @@ openViewer "${settings[@]}"
 case $how in
     escape) pressKey "$MAIN_WIN" Escape ;;
     close) politeClose "$MAIN_WIN" ;;
+    closebox) wmctrl -i -c "$MAIN_WIN" || fail "wmctrl could not ask to close the window" ;;
     sigint) kill -INT "$VIEWER_PID" ;;
     sigterm) kill -TERM "$VIEWER_PID" ;;
     *) fail "unknown way to end the program: $how" ;;

@@ -72,6 +72,7 @@ cleanup() {
     stopProcess "$VIEWER_PID"
     [ "$VIEWER_KIND" = wine ] && stopWineServer
     stopProcess "$OPENBOX_PID"
+    stopProcess "$WM_PID"
     stopProcess "$XVFB_PID"
     stopProcess "$XORG_PID"
     kill "$WATCHDOG_PID" 2>/dev/null
@@ -445,6 +446,11 @@ takePicture() {
     [ "$size" -eq $((WIN_W * WIN_H * 3)) ] ||
         fail "the grab of the window's pixels gave $size bytes for ${WIN_W}x${WIN_H} pixels"
     PICTURE=$(md5sum <"$file" | cut -d' ' -f1)
+}
+
+pictureIs() {
+    takePicture
+    [ "$PICTURE" = "$1" ]
 }
 
 pictureDiffers() {
