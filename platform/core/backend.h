@@ -2,11 +2,11 @@
 // under it (platform/x11/). The core holds every Win32 rule: the queue and
 // its order, sent messages, motion merging, the records of classes, windows
 // and device contexts, the capture rule, the choice of pixel format, frame
-// pacing, palettes. A backend holds everything of its window system: the
-// connection, its events, native windows, keys, GL contexts and the message
-// box. The core calls the backend* functions; the backend reports what
-// happens through the core* functions, in Win32's terms, while the core
-// pumps it.
+// pacing, palettes, the message box. A backend holds everything of its
+// window system: the connection, its events, native windows, keys, GL
+// contexts, fonts. The core calls the backend* functions; the backend
+// reports what happens through the core* functions, in Win32's terms, while
+// the core pumps it. What every POSIX backend shares lives in platform/posix/.
 #pragma once
 
 #include <windows.h>
@@ -16,6 +16,12 @@
 
 #include "platform/core/core.h"
 #include "platform/core/pixel_format.h"
+
+struct BoxWindow;  // the backend's own: a native window of a message box
+struct BoxFont;    // the backend's own: a face at a size
+struct BoxColour {
+    unsigned char red, green, blue;
+};
 
 // ---- what a backend provides ----
 
@@ -41,12 +47,12 @@ double backendRefreshRate(void);
 // in `why` when it has none.
 std::vector<PixelFormat> backendPixelFormats(std::string* why);
 
-// Native windows. Create makes the window with the visual of its pixel
-// format (window->pixelFormat, 0 for the default); the native window is the
+// Native windows. Create makes the window for its pixel format
+// (window->pixelFormat, 0 for the default); the native window is the
 // client area, placed and sized from the window rectangle less the frame.
 // Before it returns it learns the frame a window manager will put around it
 // (coreFrameChanged), so the window rectangle is the one the program gave.
-// The first show returns once the window is mapped. Move and resize place
+// The first show returns once the window is on the screen. Move and resize place
 // the client area for the window rectangle; resize also ends a state the
 // window manager imposed on the size (fullscreen, maximized).
 int backendCreateWindow(WindowRecord* window, std::string* why);
@@ -65,12 +71,13 @@ void backendActivateWindow(WindowRecord* window);
 // A grab of the pointer for the window: every pointer event to it until
 // ungrabbed; 1 when granted.
 int backendGrabPointer(WindowRecord* window);
+// Ends that grab, done when it returns. A button still down no longer holds
+// the pointer afterwards (backendButtonHoldsPointer gives 0 until every
+// button has been released).
 void backendUngrabPointer(void);
-// The window system's own grab of a held button still brings every pointer
-// event to the window it was pressed in.
-int backendButtonGrabHolds(void);
-// Our ungrab ended that grab too.
-void backendButtonGrabEnded(void);
+// A button is down and the window system holds the pointer for the window it
+// was pressed in: every pointer event goes there, from outside it too.
+int backendButtonHoldsPointer(void);
 
 // OpenGL contexts; the functions that can fail give the reason in `why`.
 void* backendCreateContext(const PixelFormat& format, std::string* why);
@@ -79,11 +86,44 @@ void backendReleaseCurrent(void);
 void backendDeleteContext(void* context);
 void backendSwapBuffers(WindowRecord* window);
 
-// The modal message box; 0 when it cannot be shown, with the reason in `why`.
-// A quit signal takes it down: with no window left to close, the process
-// then ends with status 0, as closing the window would end it.
-int backendMessageBox(WindowRecord* owner, const std::string& caption, const std::string& text, int errorIcon,
-                      std::string* why);
+// The message box. The core lays it out, draws it, reads its keys and clicks
+// and runs its modal loop (message_box.cpp); a backend gives it native
+// windows, text in a face at a size, a few shapes, and the events. Sizes and
+// places are pixels; a box window's own coordinates start at its top-left.
+//
+// The screen's resolution for text, in dots per inch: the user's setting
+// where the desktop states one, else 96.
+double backendTextDpi(void);
+// A proportional sans-serif face `pixels` high, bold or regular; null with
+// the reason in `why` when none opens.
+BoxFont* backendOpenFont(double pixels, int bold, std::string* why);
+void backendCloseFont(BoxFont* font);
+// The face's ascent and descent, in pixels.
+void backendFontMetrics(BoxFont* font, int* ascent, int* descent);
+// The advance of a text (Latin-1) in the face, blanks included.
+int backendTextWidth(BoxFont* font, const std::string& text);
+// A native window of the box, unmapped, filled with `background`: with no
+// parent, a top-level dialog `width` x `height` captioned `name`, owned by
+// `owner` (null for none), of fixed size; with a parent, a child of it at
+// (x, y) called `name`. Null with the reason in `why` when none is made.
+BoxWindow* backendCreateBoxWindow(BoxWindow* parent, int x, int y, int width, int height, const std::string& name,
+                                  BoxColour background, WindowRecord* owner, std::string* why);
+// Destroys a box window, its children with it.
+void backendDestroyBoxWindow(BoxWindow* window);
+// The frame the window manager will put around a top-level box window,
+// learned before it is shown; 0 where no window manager states one.
+int backendBoxFrame(BoxWindow* window, FrameExtents* frame);
+// Places a top-level box window's client area at (x, y) on the screen, sizes
+// it `width` x `height` and shows it with its children, raised, with the
+// keyboard focus.
+void backendShowBoxWindow(BoxWindow* window, int x, int y, int width, int height);
+// Drawing in a box window, clipped to it; shown by the next backendWait.
+void backendFillRectangle(BoxWindow* window, int x, int y, int width, int height, BoxColour colour);
+void backendFillDisc(BoxWindow* window, int x, int y, int diameter, BoxColour colour);
+// A line `width` wide with round ends.
+void backendDrawLine(BoxWindow* window, int x0, int y0, int x1, int y1, int width, BoxColour colour);
+// A text with its baseline at y.
+void backendDrawText(BoxWindow* window, BoxFont* font, int x, int y, const std::string& text, BoxColour colour);
 
 // ---- what the core offers a backend ----
 
@@ -114,8 +154,11 @@ void coreMouseEvent(WindowRecord* window, UINT message, WPARAM flags, int x, int
 void coreKeyEvent(WindowRecord* window, const KeyEvent& key);
 // Text that came without a key of its own (an input method's composition).
 void coreCharacters(WindowRecord* window, const std::vector<WPARAM>& characters);
-// The window became viewable; the exposure that follows may say nothing new.
+// The window came on the screen (shown, or restored from an icon); where it
+// was shown with its paint due, the next paint is the showing's own, and an
+// exposure the showing brings asks for no other.
 void coreMapped(WindowRecord* window);
+// Part of the window's image was lost: it needs painting.
 void coreExposed(WindowRecord* window);
 // The client area's place in screen coordinates and its size, as the
 // native window has them.
@@ -129,7 +172,29 @@ void coreFocusChanged(WindowRecord* window, int focused);
 void coreFrameChanged(WindowRecord* window, const FrameExtents& frame);
 // The close box of the window manager.
 void coreCloseRequested(WindowRecord* window);
-// SIGINT or SIGTERM: the program's window is closed as its close box would.
+// SIGINT or SIGTERM: the program's window is closed as its close box would;
+// a message box that is up goes first.
 void coreQuitSignal(void);
+
+// What happens to a box window (backendCreateBoxWindow), while the box is up.
+// Its image was lost: all of it is drawn again.
+void coreBoxExposed(BoxWindow* window);
+// A key went down while the box had the keyboard focus: its virtual key.
+void coreBoxKey(BoxWindow* window, WPARAM virtualKey);
+// The left button went down or up at (x, y) of the window it was pressed in,
+// which the window system holds the pointer for until the release.
+void coreBoxButton(BoxWindow* window, int down, int x, int y);
+// The pointer came into the window (1) or left it (0).
+void coreBoxPointer(BoxWindow* window, int inside);
+// The window manager's close box.
+void coreBoxCloseRequested(BoxWindow* window);
+
+// Ends the process with `status`, the one way every end takes: the backend
+// stopped, then the C library's exit. No backend ends the process itself.
+[[noreturn]] void coreExit(int status);
+// A failure nothing can go on from (the display is gone): the reason in one
+// line on stderr, then the exit with status 1, asking nothing more of the
+// backend, which may be what failed, nor of the libraries' exit handlers.
+[[noreturn]] void coreFatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Input waits in the queue already: reading more can wait a little.
 int coreInputWaiting(void);

@@ -59,7 +59,9 @@ struct WindowRecord {
     int sizeSent;       // the first show has delivered WM_SIZE
     int inSizeMessage;  // SetWindowPos is delivering WM_SIZE
     int invalid;        // the image needs painting
-    int mapExposed;     // mapped: the next exposure is the map's own and says nothing new
+    // Shown while its paint was due already: the next exposure is the
+    // showing's own and asks for no paint of its own.
+    int showPaintDue;
     int active;         // activated: WM_QUERYNEWPALETTE has been sent
     int focused;        // WM_SETFOCUS has been sent, and no WM_KILLFOCUS since
     int destroying;
@@ -93,14 +95,14 @@ WindowRecord* mainWindow(void);
 WindowRecord* captureWindow(void);
 const std::vector<WindowRecord*>& allWindows(void);
 LRESULT sendMessage(WindowRecord* window, UINT message, WPARAM wParam, LPARAM lParam);
-// Creates the native window on first need, with the visual of the pixel
-// format set (or the default one); 0 when it cannot be created, with the
-// reason in `why`.
+// Creates the native window on first need, for the pixel format set (or the
+// display's default); 0 when it cannot be created, with the reason in `why`.
 int ensureNativeWindow(WindowRecord* window, std::string* why);
-// Recreates an existing native window with the visual of a newly set format.
+// Recreates an existing native window for a newly set format.
 int recreateNativeWindow(WindowRecord* window, std::string* why);
 // Takes a pointer grab of the layer's own when the capture needs one: no
-// held button's grab covers it, and no release that will end it waits.
+// held button holds the pointer for it, and no release that will end it
+// waits.
 void keepCaptureGrab(void);
 
 // The instance handle of the module whose resources are `resources`, as the
@@ -110,19 +112,27 @@ HINSTANCE coreModuleInstance(const ModuleResources* resources);
 // Win32's frame of a WS_OVERLAPPEDWINDOW window in the classic metrics,
 // where no window manager states one.
 FrameExtents classicFrame(void);
+// The same for a dialog's fixed frame (a message box's).
+FrameExtents classicDialogFrame(void);
+
+// ---- the message box (message_box.cpp) ----
+// A quit signal came while a box is up: it takes the box down; 0 when none is up.
+int boxQuitSignal(void);
 
 // ---- the queue (queue.cpp) ----
 void postMessage(WindowRecord* window, UINT message, WPARAM wParam, LPARAM lParam);
 void dropMessagesOf(WindowRecord* window);
 // The release of a mouse button waits in the queue for the window.
 int buttonUpWaiting(WindowRecord* window);
-// Milliseconds since the layer started, on the monotonic clock: MSG.time.
+// Milliseconds on the monotonic clock: MSG.time. The system's, not the core's
+// (platform/posix/ on a POSIX system).
 DWORD tickCount(void);
 
 // ---- contexts (context.cpp) ----
 // Unbinds the current context if it draws to this window (before the window goes).
 void releaseContextOf(WindowRecord* window);
 
+// ---- the process (process.cpp) ----
 // One line on stderr, after the program's name, saying why a call failed
 // where Win32 would only give the program a failure.
 void reportFailure(const char* format, ...) __attribute__((format(printf, 1, 2)));

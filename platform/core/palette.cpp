@@ -1,4 +1,4 @@
-// Logical palettes. The true-colour visuals the backend offers need none, so
+// Logical palettes. The true-colour formats the backend offers need none, so
 // a palette is only kept with its entries, selected into a device context
 // and "realized" without touching the display.
 #include <vector>

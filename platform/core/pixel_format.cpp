@@ -100,8 +100,8 @@ BOOL WINAPI SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR*) {
     std::string why;
     int created = window->native == nullptr ? ensureNativeWindow(window, &why) : recreateNativeWindow(window, &why);
     if (created == 0) {
-        reportFailure("SetPixelFormat failed on the display %s: no window with the visual 0x%lx of pixel format %d: %s",
-                      backendDisplayName().c_str(), formatAt(format)->visualId, format, why.c_str());
+        reportFailure("SetPixelFormat failed on the display %s: no window for pixel format %d: %s",
+                      backendDisplayName().c_str(), format, why.c_str());
         window->pixelFormat = 0;
         return FALSE;
     }

@@ -1,6 +1,5 @@
-// The pixel formats of the display, as the backend lists them (on X: the GLX
-// frame-buffer configurations that can draw to windows of the root window's
-// depth, in the server's order); format n (1-based) is entry n - 1.
+// The pixel formats of the display, as the backend lists them, in the window
+// system's order; format n (1-based) is entry n - 1.
 #pragma once
 
 #include <windows.h>
@@ -11,13 +10,15 @@
 struct PixelFormat {
     PIXELFORMATDESCRIPTOR description;
     int slow;               // the configuration carries a caveat
-    unsigned long visualId; // the window system's visual of the format
-    void* config;           // the backend's own description
+    // The backend's own handles, opaque to the core: what a window of the
+    // format is made with, and what a context for it is made from.
+    unsigned long nativeHandle;
+    void* config;
 };
 
-// Enumerated once, on first use; empty when there is no display or no GLX.
+// Enumerated once, on first use; empty when the display offers no OpenGL.
 const std::vector<PixelFormat>& pixelFormats(void);
-// Why pixelFormats() is empty, as a clause ("it has no GLX extension").
+// Why pixelFormats() is empty, as the backend says it, as a clause.
 std::string noPixelFormatReason(void);
 
 // The 1-based index of the format closest to the request, or 0 when none has

@@ -4,8 +4,6 @@
 // input, and the paint of an invalid window. Input and posted messages are
 // kept apart, as Win32 keeps them, so a flood of input never makes a posted
 // message slow to find.
-#include <time.h>
-
 #include <algorithm>
 #include <deque>
 #include <vector>
@@ -133,7 +131,7 @@ DeliveredMotion* deliveredMotionOf(HWND hwnd) {
 }
 
 // A motion to where the window last saw the mouse, with the same buttons,
-// tells it nothing: Win32 makes none. (X reports some around grabs and
+// tells it nothing: Win32 makes none. (Window systems report some around grabs and
 // crossings; a zero step would also become the trackball's increment.)
 int repeatsDeliveredMotion(const MSG& msg) {
     const DeliveredMotion* last = deliveredMotionOf(msg.hwnd);
@@ -371,16 +369,16 @@ void coreCharacters(WindowRecord* window, const std::vector<WPARAM>& characters)
 }
 
 void coreMapped(WindowRecord* window) {
-    // The map of a show or a restore, whose paint is due already: its
-    // exposure says nothing new. Any other map's exposure is news.
+    // Shown or restored, with its paint due already: the next paint is the
+    // showing's own. Any other showing's exposure is news.
     if (window->minimized != 0 || window->invalid != 0) {
-        window->mapExposed = 1;
+        window->showPaintDue = 1;
     }
 }
 
 void coreExposed(WindowRecord* window) {
-    if (window->mapExposed != 0) {
-        window->mapExposed = 0;
+    if (window->showPaintDue != 0) {
+        window->showPaintDue = 0;
     } else {
         window->invalid = 1;
     }
@@ -457,6 +455,7 @@ void coreFocusChanged(WindowRecord* window, int focused) {
 void coreCloseRequested(WindowRecord* window) { sendLater(window, WM_CLOSE, 0, 0); }
 
 void coreQuitSignal(void) {
+    boxQuitSignal();
     if (WindowRecord* window = mainWindow()) {
         enqueue(posted, window, WM_CLOSE, 0, 0);
     } else {
@@ -467,12 +466,6 @@ void coreQuitSignal(void) {
 int coreInputWaiting(void) { return input.empty() ? 0 : 1; }
 
 // ---- the rest of the core ----
-
-DWORD tickCount(void) {
-    timespec now = {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (DWORD)((unsigned long long)now.tv_sec * 1000u + (unsigned long long)now.tv_nsec / 1000000u);
-}
 
 void postMessage(WindowRecord* window, UINT message, WPARAM wParam, LPARAM lParam) {
     enqueue(posted, window, message, wParam, lParam);

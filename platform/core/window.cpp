@@ -3,7 +3,6 @@
 // icons and cursors.
 #include <strings.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -37,6 +36,8 @@ ATOM nextAtom = 0xC000;
 
 // SM_CXFRAME and SM_CYFRAME 4 on each side, and the caption's 19 above.
 const FrameExtents classicMetrics = {4, 4 + 19, 4, 4};
+// A dialog's fixed frame: SM_CXDLGFRAME and SM_CYDLGFRAME 3, and the caption.
+const FrameExtents classicDialogMetrics = {3, 3 + 19, 3, 3};
 // The frame a new window gets and the frame metrics report: the window
 // manager's, as it last stated it for one of our windows, or the classic one.
 FrameExtents lastFrame = classicMetrics;
@@ -61,7 +62,7 @@ void destroyNativeWindow(WindowRecord* window) {
     if (window->native == nullptr) {
         return;
     }
-    // The server ends a grab whose window goes.
+    // A grab ends with its window.
     if (capture == window) {
         captureGrabbed = 0;
     }
@@ -163,15 +164,6 @@ int recreateNativeWindow(WindowRecord* window, std::string* why) {
     return 1;
 }
 
-void reportFailure(const char* format, ...) {
-    char line[1024];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(line, sizeof line, format, arguments);
-    va_end(arguments);
-    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, line);
-}
-
 ATOM WINAPI RegisterClassA(const WNDCLASSA* windowClass) {
     if (windowClass == nullptr || windowClass->lpfnWndProc == nullptr || windowClass->lpszClassName == nullptr ||
         IS_INTRESOURCE(windowClass->lpszClassName) || findClass(windowClass->lpszClassName) != nullptr) {
@@ -246,6 +238,8 @@ HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name) {
 }
 
 FrameExtents classicFrame(void) { return classicMetrics; }
+
+FrameExtents classicDialogFrame(void) { return classicDialogMetrics; }
 
 void coreFrameChanged(WindowRecord* window, const FrameExtents& frame) {
     lastFrame = frame;
@@ -333,8 +327,9 @@ BOOL WINAPI ShowWindow(HWND hwnd, int showCommand) {
     if (wasVisible == FALSE) {
         window->visible = 1;
         window->invalid = 1;
-        // Returns once mapped; the exposure X sends for the map says nothing
-        // new, so UpdateWindow's paint is the only one, as on Win32.
+        // Returns once on the screen; the exposure the window system reports
+        // for the showing asks for nothing new, so UpdateWindow's paint is the
+        // only one, as on Win32.
         backendShowWindow(window);
     }
     switch (showCommand) {
@@ -482,14 +477,16 @@ BOOL WINAPI SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, i
     return TRUE;
 }
 
-// While a button is held, the window system's own grab brings every pointer
-// event to the window it was pressed in, outside it too, until the last
-// release: that covers a capture taken from the press, at no cost. Only a
+// While a button is down, the window system holds the pointer for the window
+// it was pressed in: every pointer event comes there, from outside it too,
+// until the last release. That covers a capture taken from the press, at no
+// cost. Only a
 // capture that outlives the buttons takes a grab of its own. Whether the
 // mouse outside reaches the window is decided as each message is taken
 // (queue.cpp).
 void keepCaptureGrab(void) {
-    if (capture == nullptr || captureGrabbed != 0 || backendButtonGrabHolds() != 0 || buttonUpWaiting(capture) != 0) {
+    if (capture == nullptr || captureGrabbed != 0 || backendButtonHoldsPointer() != 0 ||
+        buttonUpWaiting(capture) != 0) {
         return;
     }
     captureGrabbed = backendGrabPointer(capture);
@@ -512,8 +509,6 @@ HWND WINAPI SetCapture(HWND hwnd) {
 BOOL WINAPI ReleaseCapture(void) {
     if (capture != nullptr && captureGrabbed != 0) {
         backendUngrabPointer();
-        // A button still held has lost its own grab with ours.
-        backendButtonGrabEnded();
     }
     capture = nullptr;
     captureGrabbed = 0;
@@ -552,30 +547,4 @@ BOOL WINAPI DestroyWindow(HWND hwnd) {
 HWND WINAPI WindowFromDC(HDC dc) {
     WindowRecord* window = findWindowOfDC(dc);
     return window != nullptr ? handleOf(window) : nullptr;
-}
-
-int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-    // Win32 captions a box without a caption "Error".
-    std::string title = caption != nullptr ? caption : "Error";
-    std::string body = text != nullptr ? text : "";
-    const UINT iconMask = 0x000000F0;
-    std::string why;
-    if (backendMessageBox(findWindow(owner), title, body, (type & iconMask) == MB_ICONERROR ? 1 : 0, &why) == 0) {
-        // The text still reaches the user, which matters most for a fatal one.
-        // Its lines joined by blanks; a text that ends in a line feed has no further line.
-        std::string line;
-        for (std::size_t i = 0; i < body.size(); ++i) {
-            if (body[i] == '\n') {
-                if (i + 1 < body.size()) {
-                    line += ' ';
-                }
-            } else if (body[i] != '\r') {
-                line += body[i];
-            }
-        }
-        std::fprintf(stderr, "%s: cannot show the message box \"%s\" (%s): %s\n", program_invocation_short_name,
-                     title.c_str(), why.c_str(), line.c_str());
-        return 0;
-    }
-    return IDOK;
 }

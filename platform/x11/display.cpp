@@ -1,19 +1,13 @@
 // The one connection to the X display: opening it, the error handler, the
 // wait for events and quit signals, and the primary monitor.
 #include <X11/extensions/Xrandr.h>
-#include <errno.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <unistd.h>
 
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
 
 #include "platform/core/pacing.h"
+#include "platform/posix/posix.h"
 #include "platform/x11/x11.h"
 
 namespace {
@@ -21,12 +15,6 @@ namespace {
 Display* display = nullptr;
 int trapping = 0;
 int trappedError = 0;
-
-// SIGINT and SIGTERM write to this pipe, which the wait watches beside the
-// connection.
-int signalPipe[2] = {-1, -1};
-volatile sig_atomic_t quitSignalled = 0;
-volatile sig_atomic_t quitSignalNumber = 0;  // the last that came; kept once handled
 
 std::map<std::string, Atom>& atoms = *new std::map<std::string, Atom>;
 
@@ -45,37 +33,6 @@ int onXError(Display*, XErrorEvent* error) {
         trappedError = error->error_code != 0 ? error->error_code : 1;
     }
     return 0;
-}
-
-void onQuitSignal(int number) {
-    quitSignalled = 1;
-    quitSignalNumber = number;
-    int saved = errno;
-    ssize_t written = write(signalPipe[1], "", 1);
-    (void)written;
-    errno = saved;
-}
-
-// A signal left at its default would end the program on the spot; it closes
-// the window instead, as its close box would. One the program was started
-// with ignored stays ignored.
-void takeOverQuitSignals(void) {
-    if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        signalPipe[0] = signalPipe[1] = -1;
-        return;
-    }
-    for (int signal : {SIGINT, SIGTERM}) {
-        struct sigaction previous = {};
-        if (sigaction(signal, nullptr, &previous) != 0 || (previous.sa_flags & SA_SIGINFO) != 0 ||
-            previous.sa_handler != SIG_DFL) {
-            continue;
-        }
-        struct sigaction action = {};
-        action.sa_handler = onQuitSignal;
-        action.sa_flags = SA_RESTART;
-        sigemptyset(&action.sa_mask);
-        sigaction(signal, &action, nullptr);
-    }
 }
 
 double rateOfMode(const XRRModeInfo& mode) {
@@ -165,13 +122,10 @@ void findPrimaryMonitor(void) {
     XRRFreeScreenResources(resources);
 }
 
-// The server went away under us: no request can be made any more, so
-// nothing is closed through the connection. One line of our own in place
-// of Xlib's two, and status 1, as for a display that cannot be opened.
+// The server went away under us: no request can be made any more. Xlib
+// would end the process here itself, after two lines of its own.
 int onXConnectionLost(Display* lost) {
-    std::fprintf(stderr, "%s: lost the display %s: its X server ended or closed the connection\n",
-                 program_invocation_short_name, DisplayString(lost));
-    _exit(1);
+    coreFatal("lost the display %s: its X server ended or closed the connection", DisplayString(lost));
 }
 
 // Every atom the backend and Xlib's helpers ask for, in one round trip at
@@ -252,34 +206,6 @@ std::string xErrorText(int code) {
     return text[0] != '\0' ? text : "X error " + std::to_string(code);
 }
 
-int takeQuitSignal(void) {
-    if (quitSignalled == 0) {
-        return 0;
-    }
-    quitSignalled = 0;
-    char drained[64];
-    while (signalPipe[0] >= 0 && read(signalPipe[0], drained, sizeof drained) > 0) {
-    }
-    return 1;
-}
-
-int quitSignalFd(void) { return signalPipe[0]; }
-
-void exitIfQuitSignalled(void) {
-    int number = quitSignalNumber;
-    if (number == 0) {
-        return;
-    }
-    std::fflush(nullptr);
-    std::signal(number, SIG_DFL);
-    sigset_t pending;
-    sigemptyset(&pending);
-    sigaddset(&pending, number);
-    sigprocmask(SIG_UNBLOCK, &pending, nullptr);
-    raise(number);
-    _exit(128 + number);
-}
-
 int connectionWaitTimeout(void) {
     // What the program asked for before its first wait (the notice's map)
     // goes to the server before the reading thread starts on the connection.
@@ -293,6 +219,7 @@ int connectionWaitTimeout(void) {
 }
 
 int backendStart(std::string* why) {
+    startFontSetUp();
     display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         const char* name = std::getenv("DISPLAY");
@@ -312,6 +239,7 @@ int backendStart(std::string* why) {
 }
 
 void backendStop(void) {
+    finishFontSetUp();
     if (display != nullptr) {
         stopReadingPixelFormats();
         XCloseDisplay(display);
@@ -360,12 +288,8 @@ int backendWait(void) {
     }
     XFlush(display);
     int timeout = connectionWaitTimeout();
-    if (quitSignalled != 0 || XEventsQueued(display, QueuedAfterReading) > 0) {
+    if (XEventsQueued(display, QueuedAfterReading) > 0) {
         return 1;
     }
-    pollfd waits[2] = {{ConnectionNumber(display), POLLIN, 0}, {signalPipe[0], POLLIN, 0}};
-    if (poll(waits, signalPipe[0] >= 0 ? 2 : 1, timeout) < 0 && errno != EINTR) {
-        return 0;
-    }
-    return 1;
+    return waitForInput(ConnectionNumber(display), timeout) < 0 ? 0 : 1;
 }

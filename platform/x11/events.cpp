@@ -232,6 +232,9 @@ void dispatchEvent(XEvent& event) {
         XRefreshKeyboardMapping(&event.xmapping);
         return;
     }
+    if (dispatchBoxEvent(event) != 0) {
+        return;
+    }
     if (window == nullptr) {
         return;
     }
@@ -336,9 +339,10 @@ void forgetFocusOf(WindowRecord* window) {
     }
 }
 
-int backendButtonGrabHolds(void) { return heldButtons != 0 && buttonGrabLost == 0 ? 1 : 0; }
+// X's implicit grab of a pressed button.
+int backendButtonHoldsPointer(void) { return heldButtons != 0 && buttonGrabLost == 0 ? 1 : 0; }
 
-void backendButtonGrabEnded(void) {
+void buttonGrabEnded(void) {
     if (heldButtons != 0) {
         buttonGrabLost = 1;
     }

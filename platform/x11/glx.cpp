@@ -75,7 +75,7 @@ bool describe(GLXFBConfig config, int rootDepth, PixelFormat* format) {
     unsigned long redMask = visual->red_mask;
     unsigned long greenMask = visual->green_mask;
     unsigned long blueMask = visual->blue_mask;
-    format->visualId = visual->visualid;
+    format->nativeHandle = visual->visualid;
     XFree(visual);
     if (!usable) {
         return false;
@@ -328,7 +328,7 @@ void* backendCreateContext(const PixelFormat& format, std::string* why) {
     if (context == nullptr) {
         char text[160];
         std::snprintf(text, sizeof text, "GLX made no context for pixel format %d (visual 0x%lx): ",
-                      (int)(&format - pixelFormats().data()) + 1, format.visualId);
+                      (int)(&format - pixelFormats().data()) + 1, format.nativeHandle);
         *why = text + (error != 0 ? xErrorText(error) : std::string("glXCreateNewContext gave none"));
     }
     return context;

@@ -1546,6 +1546,146 @@ TEST_F(OnXvfb, TheMessageBoxFitsItsTextAndItsCaption) {
     EXPECT_EQ(asCaption.height, base.height);
 }
 
+// ---- the message box's keys and clicks ----
+
+// What the child does to the box, as a user would, through XTEST.
+struct Dismissal {
+    const char* what;
+    KeySym first;   // a key pressed first, which must leave the box up; NoSymbol for none
+    KeySym key;     // the key that dismisses it; NoSymbol for a click on OK
+    int releaseOff; // the click's release comes off the button, which must leave the box up
+    int dismisses;  // what `key` or the click does
+};
+
+Window childNamed(Display* display, Window parent, const char* name) {
+    Window root = None, up = None, *children = nullptr, found = None;
+    unsigned count = 0;
+    if (XQueryTree(display, parent, &root, &up, &children, &count) == 0) {
+        return None;
+    }
+    for (unsigned i = 0; i < count && found == None; ++i) {
+        char* childName = nullptr;
+        if (XFetchName(display, children[i], &childName) != 0 && childName != nullptr && std::string(childName) == name) {
+            found = children[i];
+        }
+        XFree(childName);
+    }
+    XFree(children);
+    return found;
+}
+
+void tapKey(Display* display, KeySym keysym) {
+    KeyCode key = XKeysymToKeycode(display, keysym);
+    XTestFakeKeyEvent(display, key, True, CurrentTime);
+    XTestFakeKeyEvent(display, key, False, CurrentTime);
+    XSync(display, False);
+}
+
+// Whether the box named `caption` is still up after `seconds`; one that is
+// to go is looked for until then, one that is to stay up only at the end.
+bool stillUp(Display* display, const char* caption, double seconds) {
+    for (int i = 0; i < (int)(seconds * 100); ++i, usleep(10000)) {
+        if (viewableTopLevel(display, caption) == None) {
+            return false;
+        }
+    }
+    return viewableTopLevel(display, caption) != None;
+}
+
+// Shows the box; a child process, on a connection of its own, does to it
+// what `how` says once it has the focus, then tells whether the box stayed
+// up after each step (one byte each: the first key, the dismissal), and
+// presses Return if it stayed, so the box always goes. MessageBoxA's result
+// in `result`.
+std::string dismiss(const Dismissal& how, int* result) {
+    const char caption[] = "dismissal";
+    char report[2] = {'?', '?'};
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return "no pipe";
+    }
+    pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        Display* display = XOpenDisplay(nullptr);
+        Window box = None;
+        // A loaded machine may take a while to show it.
+        for (int i = 0; display != nullptr && i < 1500 && box == None; ++i, usleep(10000)) {
+            Window focus = None;
+            int revert = 0;
+            XGetInputFocus(display, &focus, &revert);
+            Window up = viewableTopLevel(display, caption);
+            box = up != None && focus == up ? up : None;
+        }
+        if (box != None) {
+            if (how.first != NoSymbol) {
+                tapKey(display, how.first);
+                report[0] = stillUp(display, caption, 0.5) ? 'u' : 'd';
+            }
+            if (how.key != NoSymbol) {
+                tapKey(display, how.key);
+            } else {
+                Window button = childNamed(display, box, "OK");
+                XWindowAttributes attributes = {};
+                int x = 0, y = 0;
+                Window ignored = None;
+                XGetWindowAttributes(display, button, &attributes);
+                XTranslateCoordinates(display, button, DefaultRootWindow(display), attributes.width / 2,
+                                      attributes.height / 2, &x, &y, &ignored);
+                XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+                XTestFakeButtonEvent(display, 1, True, CurrentTime);
+                if (how.releaseOff != 0) {
+                    XTestFakeMotionEvent(display, -1, x, y + attributes.height * 2, CurrentTime);
+                }
+                XTestFakeButtonEvent(display, 1, False, CurrentTime);
+                XSync(display, False);
+            }
+            bool up = stillUp(display, caption, how.dismisses != 0 ? 5.0 : 0.5);
+            report[1] = up ? 'u' : 'd';
+            if (up) {
+                tapKey(display, XK_Return);
+            }
+        } else if (display != nullptr) {
+            tapKey(display, XK_Return);
+        }
+        ssize_t written = write(fds[1], report, sizeof report);
+        _exit(written == (ssize_t)sizeof report ? 0 : 1);
+    }
+    close(fds[1]);
+    if (child > 0) {
+        *result = MessageBoxA(nullptr, "Press a key", caption, MB_OK);
+        if (read(fds[0], report, sizeof report) != (ssize_t)sizeof report) {
+            report[0] = report[1] = '!';
+        }
+        waitpid(child, nullptr, 0);
+    }
+    close(fds[0]);
+    return std::string(report, 2);
+}
+
+TEST_F(OnXvfb, TheMessageBoxGoesWithReturnEnterEscapeSpaceOrAClickOnOkAndGivesIdok) {
+    const Dismissal cases[] = {
+        {"Return", NoSymbol, XK_Return, 0, 1},
+        {"the keypad's Enter", NoSymbol, XK_KP_Enter, 0, 1},
+        {"Escape", NoSymbol, XK_Escape, 0, 1},
+        {"Space", NoSymbol, XK_space, 0, 1},
+        {"a click on OK", NoSymbol, NoSymbol, 0, 1},
+        {"a letter does nothing; Return after it", XK_a, XK_Return, 0, 1},
+        {"a press on OK released off it does nothing", NoSymbol, NoSymbol, 1, 0},
+    };
+    for (const Dismissal& c : cases) {
+        SCOPED_TRACE(c.what);
+        int result = 0;
+        std::string report = dismiss(c, &result);
+        ASSERT_NE(report[1], '?') << "the box did not come, or never had the focus";
+        if (c.first != NoSymbol) {
+            EXPECT_EQ(report[0], 'u') << "the first key took the box down";
+        }
+        EXPECT_EQ(report[1], c.dismisses != 0 ? 'd' : 'u');
+        EXPECT_EQ(result, IDOK);
+    }
+}
+
 }  // namespace
 
 // Our own main, so the layer's main (which calls WinMain) stays out.

@@ -107,9 +107,11 @@ int desktopManagerRunning(void) {
     if (manager.empty()) {
         return 0;
     }
-    beginXErrorTrap();
+    // A check window that is gone fails the request, whose error is let
+    // pass: it names nothing. No trap, which would wait for the pixel
+    // formats' reading: the notice asks this before it is shown.
     std::vector<long> itself = cardinals((Window)manager[0], check, XA_WINDOW, 1);
-    return endXErrorTrap() == 0 && !itself.empty() && itself[0] == manager[0] ? 1 : 0;
+    return !itself.empty() && itself[0] == manager[0] ? 1 : 0;
 }
 
 // Such a window manager answers _NET_REQUEST_FRAME_EXTENTS: it lists the
@@ -134,17 +136,13 @@ Bool isFrameExtentsOf(Display*, XEvent* event, XPointer window) {
                : False;
 }
 
-// Asks the window manager, before the first map, for the frame it will put
-// around the window, and waits a little for the answer, leaving every other
-// event where it is. Where no window manager answers, Win32's own frame is
-// the one in use.
-void learnFrame(WindowRecord* window) {
+}  // namespace
+
+int askFrameExtents(Window w) {
     if (frameExtentsAnswered() == 0) {
-        coreFrameChanged(window, classicFrame());
-        return;
+        return -1;
     }
     Display* display = xDisplay();
-    Window w = window->native->window;
     XEvent request = {};
     request.xclient.type = ClientMessage;
     request.xclient.window = w;
@@ -157,12 +155,40 @@ void learnFrame(WindowRecord* window) {
     while (XCheckIfEvent(display, &answer, isFrameExtentsOf, reinterpret_cast<XPointer>(&w)) == False) {
         double left = deadline - steadySeconds();
         if (left <= 0) {
-            return;
+            return 0;
         }
         pollfd wait = {ConnectionNumber(display), POLLIN, 0};
         poll(&wait, 1, std::max(1, (int)(left * 1000)));
     }
-    readFrameExtents(window);
+    return 1;
+}
+
+int frameExtentsOf(Window w, FrameExtents* frame) {
+    // Left, right, top, bottom.
+    std::vector<long> sides = cardinals(w, xAtom("_NET_FRAME_EXTENTS"), XA_CARDINAL, 4);
+    if (sides.size() != 4) {
+        return 0;
+    }
+    for (long& side : sides) {
+        side = std::max(0L, std::min(side, 4096L));
+    }
+    *frame = FrameExtents{(int)sides[0], (int)sides[2], (int)sides[1], (int)sides[3]};
+    return 1;
+}
+
+namespace {
+
+// Asks the window manager, before the first map, for the frame it will put
+// around the window, and waits a little for the answer, leaving every other
+// event where it is. Where no window manager answers, Win32's own frame is
+// the one in use.
+void learnFrame(WindowRecord* window) {
+    int answered = askFrameExtents(window->native->window);
+    if (answered < 0) {
+        coreFrameChanged(window, classicFrame());
+    } else if (answered > 0) {
+        readFrameExtents(window);
+    }
 }
 
 void setCardinals(Window w, const char* property, const std::vector<long>& values) {
@@ -241,7 +267,7 @@ int backendCreateWindow(WindowRecord* window, std::string* why) {
     int depth = DefaultDepth(display, xScreen());
     if (window->pixelFormat != 0) {
         XVisualInfo wanted = {};
-        wanted.visualid = pixelFormats()[window->pixelFormat - 1].visualId;
+        wanted.visualid = pixelFormats()[window->pixelFormat - 1].nativeHandle;  // the visual
         wanted.screen = xScreen();
         int count = 0;
         XVisualInfo* info = XGetVisualInfo(display, VisualIDMask | VisualScreenMask, &wanted, &count);
@@ -420,15 +446,10 @@ void readFrameExtents(WindowRecord* window) {
     if (window->native->fullscreen != 0) {
         return;
     }
-    // Left, right, top, bottom.
-    std::vector<long> sides = cardinals(window->native->window, xAtom("_NET_FRAME_EXTENTS"), XA_CARDINAL, 4);
-    if (sides.size() != 4) {
+    FrameExtents frame = {};
+    if (frameExtentsOf(window->native->window, &frame) == 0) {
         return;
     }
-    for (long& side : sides) {
-        side = std::max(0L, std::min(side, 4096L));
-    }
-    FrameExtents frame = {(int)sides[0], (int)sides[2], (int)sides[1], (int)sides[3]};
     if (frame.left + frame.right >= window->width || frame.top + frame.bottom >= window->height ||
         desktopManagerRunning() == 0) {
         return;
@@ -463,7 +484,9 @@ int backendGrabPointer(WindowRecord* window) {
 }
 
 // Done when the call returns, as on Win32: the next client to ask may grab.
+// X's ungrab ends the implicit grab of a button still held as well.
 void backendUngrabPointer(void) {
     XUngrabPointer(xDisplay(), CurrentTime);
+    buttonGrabEnded();
     XSync(xDisplay(), False);
 }

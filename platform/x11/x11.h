@@ -56,15 +56,15 @@ std::string xErrorText(int code);
 // How long a wait on the connection may sleep, in ms for poll (-1: until
 // something comes). Taken before the queue is looked at.
 int connectionWaitTimeout(void);
-// A quit signal has come and not yet been handed to the core; clears it.
-int takeQuitSignal(void);
-// The read end of the pipe the signal handler writes to, -1 if none.
-int quitSignalFd(void);
-// After a quit signal closed the program cleanly, ends the process as that
-// signal itself would have: a shell sees 128 + its number (130 for SIGINT,
-// 143 for SIGTERM), a service manager a stop by that signal. Returns when
-// no quit signal came.
-void exitIfQuitSignalled(void);
+
+// ---- the message box's windows and faces (box.cpp) ----
+// Hands an event of a box window to the core's box; 0 when the event is not
+// a box window's.
+int dispatchBoxEvent(XEvent& event);
+// Starts fontconfig's set-up (the parse of its configuration) beside the
+// rest of start-up, so a box finds it done; waited for before any face opens.
+void startFontSetUp(void);
+void finishFontSetUp(void);
 
 // ---- events (events.cpp) ----
 // Hands one event to the core: what is ours becomes window messages.
@@ -72,8 +72,18 @@ void dispatchEvent(XEvent& event);
 WindowRecord* windowOfX(Window xWindow);
 // Waits for the window's MapNotify, handing every other event on.
 void waitForMap(WindowRecord* window);
+// Our XUngrabPointer ended X's grab of the buttons held too.
+void buttonGrabEnded(void);
 
 // ---- windows (window.cpp) ----
+// Asks the window manager for the frame it will put around a window not yet
+// mapped (which selects PropertyChangeMask) and waits a little for the
+// answer, leaving every other event where it is: 1 when it came, 0 when it
+// did not in time, -1 when no window manager answers such requests.
+int askFrameExtents(Window w);
+// The frame a window manager states around a window (_NET_FRAME_EXTENTS);
+// 0 when it states none.
+int frameExtentsOf(Window w, FrameExtents* frame);
 // The states a window manager holds a window in, as its properties say now.
 struct ManagerState {
     int minimized;

@@ -169,6 +169,19 @@ viewerStderr() { cat "$E2E_DIR/viewer.stderr"; }
 # created at (0, 0) with an outer side of 864 shows its client area at
 # (4, 23), 856 x 837.
 WIN32_FRAME="4 23 4 4"
+# The fixed frame of a Win32 dialog (a message box) in the classic metrics:
+# 3 on each side, and the caption. Without a window manager the notice's
+# whole window is its X window grown by it.
+DIALOG_FRAME="3 22 3 3"
+
+# noticeWindowRectangle FRAME: "X Y WIDTH HEIGHT" of NOTICE_WIN's whole
+# window, its X window grown by FRAME ("LEFT TOP RIGHT BOTTOM").
+noticeWindowRectangle() {
+    local x y w h left top right bottom
+    read -r x y w h <<<"$(windowGeometry "$NOTICE_WIN")"
+    read -r left top right bottom <<<"$1"
+    echo "$((x - left)) $((y - top)) $((w + left + right)) $((h + top + bottom))"
+}
 
 # frameExtentsOf WINDOW: the frame a window manager states around WINDOW
 # (_NET_FRAME_EXTENTS), as "LEFT TOP RIGHT BOTTOM"; fails where none does.

@@ -1,9 +1,9 @@
 #!/bin/bash
-# notice_first.sh VIEWER [return|click [DEPTH]]: the notice comes first,
-# captioned exactly and in its own colours on a screen of DEPTH bits (24
-# unless told); the program has no window of its own until the notice is
-# dismissed (with Return, or a click on its OK button), then the main window
-# appears.
+# notice_first.sh VIEWER [return|escape|space|click [DEPTH]]: the notice
+# comes first, captioned exactly and in its own colours on a screen of DEPTH
+# bits (24 unless told); the program has no window of its own until the
+# notice is dismissed (with Return, Escape, Space, or a click on its OK
+# button), then the main window appears.
 . "$(dirname "$0")/lib.sh"
 how=${1:-return} depth=${2:-24}
 
@@ -62,6 +62,8 @@ done
 
 case $how in
     return) pressKey "$NOTICE_WIN" Return ;;
+    escape) pressKey "$NOTICE_WIN" Escape ;;
+    space) pressKey "$NOTICE_WIN" space ;;
     click)
         button=$(okButton)
         [ -n "$button" ] || fail "the notice has no OK button"

@@ -7,7 +7,8 @@
 #   xorg   Xorg's dummy driver, one RandR output per monitor, in the order
 #          given (startXorgMonitors)
 # As on Windows, screen (0, 0) is the primary monitor's top-left corner and
-# the screen height is the primary's, so the notice is centred on the
+# the screen height is the primary's, so the notice's whole window (its X
+# window inside a dialog's frame, with no window manager) is centred on the
 # primary, and after Return the window opens at the primary's corner with an
 # outer side of 80 % of its height; Escape then ends the viewer with status 0.
 # Every check is made and reported, the later ones also when an earlier one
@@ -52,11 +53,11 @@ wrong() {
 
 startViewer
 waitForNotice
-read -r nx ny nw nh <<<"$(windowGeometry "$NOTICE_WIN")"
-log "notice at '$nx $ny $nw $nh'"
+read -r nx ny nw nh <<<"$(noticeWindowRectangle "$DIALOG_FRAME")"
+log "notice's window at '$nx $ny $nw $nh'"
 dx=$((2 * nx + nw - 2 * px - pw)) dy=$((2 * ny + nh - 2 * py - ph))
 [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ] ||
-    wrong "the notice at '$nx $ny $nw $nh' is not centred on the primary monitor '$primary'"
+    wrong "the notice's window at '$nx $ny $nw $nh' is not centred on the primary monitor '$primary'"
 pressKey "$NOTICE_WIN" Return
 waitForMainWindow
 side=$((ph * 8 / 10))
