@@ -60,7 +60,7 @@ test: configure-test
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) \
 		--resource-spec-file $(abspath tests/e2e/displays.json)
 	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
-	@$(CMAKE_BUILD) $(SANITIZE_BUILD) --target unit_tests gl_tests platform_x11_tests
+	@$(CMAKE_BUILD) $(SANITIZE_BUILD) --target unit_tests gl_tests platform_x11_tests platform_wayland_tests
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
 # The program installed as quellmar-viewer with its desktop entry, icons,

@@ -7,7 +7,9 @@
 # Without the last ones (no X11 layer, no DAMAGE or XTEST library in this
 # build), only what they allow is measured; BENCH_SKIP_REASON says why. With
 # BENCH_VIEWER_EXE (viewer.exe) and BENCH_WINE_PREFIX set, viewer.exe is
-# measured under Wine beside build/viewer as well.
+# measured under Wine beside build/viewer as well; with BENCH_SWAP_TRACE and
+# BENCH_VIRTUAL_INPUT, build/viewer under sway, as a Wayland client and as an
+# X11 one of its XWayland.
 set -u
 
 here=$(dirname "$0")
@@ -69,6 +71,14 @@ if [ -n "$VIEWER" ] && [ -n "$FLOOD" ]; then
 else
     echo "skipped: ${BENCH_SKIP_REASON:-no viewer or no input_flood in this build}" | tee -a "$BENCH_RESULTS"
     status=1
+fi
+
+echo "== 8. Wayland under sway against XWayland (wayland_bench.sh) =="
+if [ -n "$VIEWER" ] && [ -n "${BENCH_SWAP_TRACE:-}" ] && [ -x "${BENCH_VIRTUAL_INPUT:-}" ]; then
+    bash "$here/wayland_bench.sh" "$VIEWER" "$BENCH_SWAP_TRACE" "$BENCH_VIRTUAL_INPUT" || status=1
+else
+    echo "skipped: no viewer, swap trace or virtual input client in this build (configure with the tests, as make bench does)" |
+        tee -a "$BENCH_RESULTS"
 fi
 
 echo

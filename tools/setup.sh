@@ -13,10 +13,16 @@ set -eu
 
 # The layer is built on Xlib (with Xcursor and RandR) and GLX, its message
 # box's text on Xft (whose fontconfig brings a sans face, DejaVu); ImageMagick
-# decodes the window's icon at build time.
+# decodes the window's icon at build time. The Wayland backend beside it is
+# built on libwayland (its protocol code made by wayland-scanner from
+# wayland-protocols' XML), xkbcommon, EGL and, for the message box's text,
+# FreeType and fontconfig; libdecor draws the frame where a compositor draws
+# none, through its cairo plugin.
 run_packages="cmake make g++ pkg-config
   libx11-dev libxcursor-dev libxrandr-dev libxft-dev imagemagick
-  libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0"
+  libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0
+  libwayland-dev wayland-protocols libxkbcommon-dev libfreetype-dev libfontconfig-dev
+  libdecor-0-dev libdecor-0-plugin-1-cairo"
 
 windows_packages="cmake make g++ g++-mingw-w64-i686"
 
@@ -30,6 +36,10 @@ package_packages="$install_packages $windows_packages dpkg-dev file"
 # the 32-bit RandR and Xinerama libraries Wine sees no monitors and takes the
 # whole X screen for the primary one; without Xcursor it draws X's own
 # cursor in place of the standard arrow.
+#
+# The Wayland tests run the program under sway (headless, input through
+# wtype and a virtual pointer of our own, pictures through grim) and weston,
+# and read sway's window tree with jq.
 wine_packages="wine wine64 wine32:i386 libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386
   libxrandr2:i386 libxinerama1:i386 libxcursor1:i386"
 
@@ -40,7 +50,8 @@ test_packages="$install_packages $windows_packages
   xvfb xfonts-base xdotool x11-utils openbox imagemagick mesa-utils sway xwayland
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   x11-xkb-utils wmctrl fluxbox awesome
-  desktop-file-utils libglib2.0-bin appstream lintian mandoc man-db dpkg-dev file zip"
+  desktop-file-utils libglib2.0-bin appstream lintian mandoc man-db dpkg-dev file zip
+  weston wtype grim jq"
 
 group=${1:-run}
 case "$group" in

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+// The calls of the seam under this backend's own names (x11Start, ...).
+#define BACKEND_NAME(call) x11##call
+#include "platform/backend_names.h"
 #include "platform/core/backend.h"
 
 // The X side of a window record.

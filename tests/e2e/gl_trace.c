@@ -1,7 +1,7 @@
 // Preloaded into the viewer by end-to-end tests. Every glRotatef the program
-// makes, and every buffer swap, is appended as one line to the file that
-// VIEWER_GL_TRACE names, and so are the layer's reading of the GLX
-// configurations and the end of its contexts:
+// makes, and every buffer swap (GLX's on X, EGL's on Wayland), is appended
+// as one line to the file that VIEWER_GL_TRACE names, and so are the layer's
+// reading of the GLX configurations and the end of its contexts:
 //   rotate ANGLE X Y Z
 //   swap
 //   configs asked        glXGetFBConfigs called
@@ -19,6 +19,7 @@
 // the X events of the program's windows, in the order the server took the
 // program's requests.
 #define _GNU_SOURCE
+#include <EGL/egl.h>
 #include <GL/gl.h>
 #include <GL/glx.h>
 #include <X11/Xatom.h>
@@ -118,4 +119,13 @@ void glXDestroyContext(Display* display, GLXContext context) {
     traceLine("destroy");
     mark(display, "destroy");
     real(display, context);
+}
+
+EGLBoolean eglSwapBuffers(EGLDisplay display, EGLSurface surface) {
+    static EGLBoolean (*real)(EGLDisplay, EGLSurface) = NULL;
+    if (real == NULL) {
+        real = (EGLBoolean(*)(EGLDisplay, EGLSurface))dlsym(RTLD_NEXT, "eglSwapBuffers");
+    }
+    traceLine("swap");
+    return real(display, surface);
 }

@@ -27,6 +27,10 @@ VIEWER_KIND=$PROGRAM_KIND
 # The Xlib helper that asks a window to close; CMake passes its path.
 CLOSE_WINDOW=${CLOSE_WINDOW:-$(dirname "$VIEWER")/tests/e2e/close_window}
 
+# On X the program is an X client, as under an X desktop: no Wayland
+# compositor is named to it (tests/e2e/wayland/lib.sh gives it one instead).
+[ -z "${E2E_COMPOSITOR:-}" ] && unset WAYLAND_DISPLAY WAYLAND_SOCKET
+
 E2E_DIR=$(mktemp -d -t viewer-e2e.XXXXXX)
 SCRATCH_DIR=$E2E_DIR
 . "$(dirname "${BASH_SOURCE[0]}")/../../tools/xserver.sh"
@@ -75,6 +79,7 @@ cleanup() {
     stopProcess "$WM_PID"
     stopProcess "$XVFB_PID"
     stopProcess "$XORG_PID"
+    [ -n "${E2E_COMPOSITOR:-}" ] && stopWaylandHelpers
     kill "$WATCHDOG_PID" 2>/dev/null
     rm -rf "$E2E_DIR"
     exit "$status"
@@ -558,3 +563,9 @@ escapeQuitsWithin() {
     log "exited $((($(clockMicroseconds) - start) / 1000)) ms after Escape"
     expectExitStatus 0
 }
+
+# Under a Wayland compositor (E2E_COMPOSITOR=sway or weston) the helpers above
+# that speak X have stand-ins.
+if [ -n "${E2E_COMPOSITOR:-}" ]; then
+    . "$(dirname "${BASH_SOURCE[0]}")/wayland/lib.sh"
+fi

@@ -16,8 +16,9 @@ sameColour() {
     done
 }
 
-# okButton: the notice's child window titled "OK".
-okButton() {
+# okButton: the notice's child window titled "OK" (a compositor's stand-in
+# has its own).
+declare -F okButton >/dev/null || okButton() {
     xwininfo -children -id "$NOTICE_WIN" 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "OK".*/\1/p' | head -n 1
 }
 

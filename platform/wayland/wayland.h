@@ -1,0 +1,129 @@
+// Internals shared by the files of the Wayland backend. One connection to the
+// compositor serves the windows, their input, EGL and the message box.
+#pragma once
+
+#include <wayland-client.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <string>
+#include <vector>
+
+// The calls of the seam under this backend's own names (waylandStart, ...).
+#define BACKEND_NAME(call) wayland##call
+#include "platform/backend_names.h"
+#include "platform/core/backend.h"
+
+struct wl_egl_window;
+struct xdg_surface;
+struct xdg_toplevel;
+struct zxdg_toplevel_decoration_v1;
+struct wp_viewport;
+struct wp_fractional_scale_v1;
+struct libdecor_frame;
+
+// The Wayland side of a window record (WindowRecord::native points to one).
+struct WaylandWindow {
+    wl_surface* surface;
+    // The shell's role; null while the window is hidden (a hidden window has none).
+    xdg_surface* shellSurface;
+    xdg_toplevel* toplevel;
+    zxdg_toplevel_decoration_v1* decoration;
+    // Where the compositor draws no frame: libdecor's, drawn by the client,
+    // which then owns the shell's role.
+    libdecor_frame* decorated;
+    wp_viewport* viewport;
+    wp_fractional_scale_v1* fractionalScale;
+    wl_egl_window* eglWindow;
+    void* eglSurface;
+    int configured;      // the shell's first configure came and was acknowledged
+    int bufferWidth;     // the drawable, in device pixels
+    int bufferHeight;
+    int logicalWidth;    // the surface's size in the compositor's units
+    int logicalHeight;
+    int scale;           // the integer buffer scale in use
+    int outputScale;     // the largest integer scale of the outputs the surface is on
+    int preferredScale;  // wp_fractional_scale's preferred scale in 120ths; 0 where none
+    wl_callback* frame;  // the frame callback of the last swap, until done
+    std::vector<wl_output*> outputs;  // the outputs the surface is on
+    int maximized;
+    int fullscreen;
+};
+
+WaylandWindow* waylandOf(WindowRecord* window);
+WindowRecord* windowOfSurface(wl_surface* surface);
+
+// ---- the connection (display.cpp) ----
+struct WaylandGlobals {
+    wl_display* display;
+    wl_registry* registry;
+    wl_compositor* compositor;
+    wl_shm* shm;
+    wl_seat* seat;
+    struct xdg_wm_base* shell;
+    struct zxdg_decoration_manager_v1* decorations;
+    struct zxdg_output_manager_v1* outputManager;
+    struct wp_viewporter* viewporter;
+    struct wp_fractional_scale_manager_v1* fractionalScales;
+};
+WaylandGlobals& wayland(void);
+
+// One output as the compositor describes it: its current mode in device
+// pixels, its integer scale, and its logical size where xdg-output gives one.
+struct WaylandOutput {
+    wl_output* output;
+    unsigned name;  // the registry's
+    int width;
+    int height;
+    int refresh;  // mHz
+    int scale;
+    int logicalWidth;
+    int logicalHeight;
+};
+// The output Win32's primary monitor stands for: the first the compositor
+// reported that still exists.
+const WaylandOutput* primaryOutput(void);
+// The integer scale of an output; 1 for one we do not know.
+int scaleOfOutput(wl_output* output);
+// Waits for one round trip, handing events on; 0 when the connection is gone.
+int roundTrip(void);
+// Reads and dispatches what the compositor has sent, waiting up to `timeout`
+// milliseconds (-1: without end) for something; a quit signal ends the wait,
+// and so does the held key's next repeat, which it then sends. 0 when the
+// connection is gone.
+int readEvents(int timeout);
+// Something came for the core (input, a close, a configure) since the last
+// call; clears it.
+int takeCoreNews(void);
+void noteCoreNews(void);
+
+// ---- windows (window.cpp) ----
+// The surface's buffer scale and the drawable's size follow the output's.
+void applyScale(WindowRecord* window);
+
+// ---- EGL (egl.cpp) ----
+void destroyEglSurface(WaylandWindow* native);
+
+// ---- input (input.cpp) ----
+void bindSeat(wl_seat* seat);
+void releaseSeat(void);
+// Milliseconds until the held key repeats next; -1 while none repeats.
+int repeatTimeout(void);
+// The held key repeats if its time has come.
+void repeatKeys(void);
+// A window goes: the input's records of it go with it.
+void forgetInputOf(WindowRecord* window);
+
+// ---- the message box's windows (box.cpp) ----
+// The box window whose toplevel that surface is; null for none.
+BoxWindow* boxWindowOfSurface(wl_surface* surface);
+// The deepest box window under a point of the box's own window, with the
+// point in its coordinates.
+BoxWindow* boxWindowAt(BoxWindow* top, int x, int y, int* localX, int* localY);
+// A point of the box's own window in the coordinates of one of its windows.
+void boxPointIn(BoxWindow* window, int x, int y, int* localX, int* localY);
+// The box's device pixels to a unit of the compositor's.
+int boxScale(BoxWindow* window);
+// What was drawn in the boxes since, to the compositor.
+void presentBoxes(void);
+// A box window goes: the input's records of it go with it (input.cpp).
+void forgetBoxInput(BoxWindow* window);
