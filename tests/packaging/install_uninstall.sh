@@ -293,7 +293,7 @@ $(cat "$scratch/commands")"
         env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$home" XDG_CACHE_HOME="$scratch/cache" gio launch "$entry" >"$scratch/out" 2>"$scratch/err" ||
             fail "gio launch failed: $(cat "$scratch/err")"
         deadline=$((SECONDS + 20))
-        until grep -q '^quellmar-viewer: cannot open the display' "$scratch/err"; do
+        until grep -q '^quellmar-viewer: .*DISPLAY is not set' "$scratch/err"; do
             [ "$SECONDS" -lt "$deadline" ] ||
                 fail "the desktop entry ($(grep '^Exec=' "$entry")) did not run the program: $(cat "$scratch/err")"
             sleep 0.1
