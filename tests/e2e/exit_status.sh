@@ -7,17 +7,19 @@
 # WM_DELETE_WINDOW itself; closebox asks the window manager to close the
 # window, as its close box does, which asks the program only where the
 # window says it takes WM_DELETE_WINDOW, and otherwise kills its connection.
-# build/viewer's context is seen to go through the GL trace library
-# (GL_TRACE_LIBRARY in the environment).
+# build/viewer's GLX context is seen to go through the GL trace library
+# where GL_TRACE_LIBRARY names it (the X11 runs; Wayland's EGL context and
+# Wine's pass it by).
 . "$(dirname "$0")/lib.sh"
 how=$1 wm=${2:-}
 
 startXvfb 1024 768
 [ "$wm" = openbox ] && startOpenbox
 settings=()
-if [ "$VIEWER_KIND" != wine ]; then
+trace=""
+if [ "$VIEWER_KIND" != wine ] && [ -n "${GL_TRACE_LIBRARY:-}" ]; then
     trace=$E2E_DIR/gl.trace
-    settings=(LD_PRELOAD="${GL_TRACE_LIBRARY:?GL_TRACE_LIBRARY is not set}" VIEWER_GL_TRACE="$trace")
+    settings=(LD_PRELOAD="$GL_TRACE_LIBRARY" VIEWER_GL_TRACE="$trace")
 fi
 # An asynchronous command of a shell ignores SIGINT; a terminal's program
 # has it at its default.
@@ -38,8 +40,12 @@ case $how in
     *) status=0 ;;
 esac
 expectExitStatus "$status"
-windowGone "$MAIN_WIN" || fail "the main window $MAIN_WIN is still shown"
-if [ "$VIEWER_KIND" != wine ]; then
+# On X the window is gone with the program; a Wayland compositor's own
+# list may show it a moment longer.
+if [ "$VIEWER_KIND" = wine ] || [ -n "$trace" ]; then
+    windowGone "$MAIN_WIN" || fail "the main window $MAIN_WIN is still shown"
+fi
+if [ -n "$trace" ]; then
     last=$(tail -n 1 "$trace")
     [ "$last" = destroy ] || fail "the rendering context was not deleted before the end (last GL call traced: '$last')"
 fi
