@@ -69,18 +69,29 @@ test: configure-test
 # hold ($ too), and reach the scripts through the environment, never pasted
 # into a command.
 #
-# make install records each file, and each folder it makes, in
-# INSTALL_RECORD before writing it, so make uninstall removes exactly those,
-# also after an install that failed part-way. The record lives in the clone,
-# not in a build tree, so make clean leaves it and make uninstall still works.
+# make install never overwrites a file that another program, or another
+# record's install, put there: it names it and installs nothing. It records
+# each file it writes, with what it wrote, and each folder it makes, in
+# INSTALL_RECORD before writing it; make uninstall removes exactly those,
+# each file only while it still holds what was written, also after an
+# install that failed part-way. A user's record lives in the clone, not in a
+# build tree, so make clean leaves it and make uninstall still works; root's
+# lives in /var/lib/quellmar-viewer, since one in a user's clone could be
+# changed by that user. A record that anyone but its writer could have
+# changed is refused.
 #
 # Run by root (sudo make install), make install only installs: no packages,
-# no configuring, no building, so the build tree stays its owner's. Build
-# first as yourself with make build-install. Run by anyone else, it builds
-# what the install needs first. make install-built never builds.
+# no configuring, no building, and it writes nothing into the clone, so the
+# clone stays its owner's. Build first as yourself with make build-install.
+# Run by anyone else, it first finds whether PREFIX can be written at all,
+# then builds what the install needs. make install-built never builds.
 PREFIX ?= /usr/local
-INSTALL_RECORD ?= installed-files
 INSTALL_BY_ROOT := $(filter 0,$(shell id -u))
+ifeq ($(INSTALL_BY_ROOT),)
+INSTALL_RECORD ?= installed-files
+else
+INSTALL_RECORD ?= /var/lib/quellmar-viewer/installed-files
+endif
 
 .PHONY: install install-built build-install uninstall package configure-install configure-package
 
@@ -97,9 +108,17 @@ install install-built uninstall: export VIEWER_PREFIX := $(value PREFIX)
 install install-built uninstall: export VIEWER_DESTDIR := $(value DESTDIR)
 install install-built uninstall: export VIEWER_INSTALL_RECORD := $(value INSTALL_RECORD)
 
-install: $(if $(INSTALL_BY_ROOT),,build-install)
-install install-built:
-	@DESTDIR="$$VIEWER_DESTDIR" sh packaging/install.sh "$$VIEWER_BUILD" "$$VIEWER_PREFIX" "$$VIEWER_INSTALL_RECORD"
+INSTALL_COMMAND = DESTDIR="$$VIEWER_DESTDIR" sh packaging/install.sh "$$VIEWER_BUILD" "$$VIEWER_PREFIX" "$$VIEWER_INSTALL_RECORD"
+
+install:
+ifeq ($(INSTALL_BY_ROOT),)
+	@$(INSTALL_COMMAND) check
+	@$(MAKE) build-install
+endif
+	@$(INSTALL_COMMAND)
+
+install-built:
+	@$(INSTALL_COMMAND)
 
 uninstall:
 	@sh packaging/uninstall.sh "$$VIEWER_INSTALL_RECORD"

@@ -29,10 +29,13 @@ const char usage[] =
     "  QUELLMAR_VIEWER_BACKEND     wayland or x11: only that window system is tried\n"
     "\n"
     "Exit status:\n"
-    "  0  Escape was pressed or the window was closed\n"
-    "  1  no window system could be reached (told on the standard error), or\n"
-    "     the window cannot be drawn with OpenGL: no pixel format, or no\n"
-    "     rendering context (told in the box \"Error\")\n";
+    "  0    Escape was pressed or the window was closed\n"
+    "  1    no window system could be reached, or the X server went away (told\n"
+    "       on the standard error), or the window cannot be drawn with OpenGL:\n"
+    "       no pixel format, or no rendering context (told in the box \"Error\")\n"
+    "  2    an unknown option (told on the standard error)\n"
+    "  130  SIGINT closed the window (as Ctrl-C in a terminal does)\n"
+    "  143  SIGTERM closed the window\n";
 
 const char* baseName(const char* path) {
     if (path == nullptr || *path == '\0') {
@@ -93,6 +96,12 @@ int answerInformationOption(int argc, char** argv) {
         if (std::strcmp(argv[i], "--version") == 0) {
             std::printf("quellmar-viewer %s\n", VIEWER_VERSION);
             return flushed(name);
+        }
+        // A lone "-" is no option; anything else with a dash is one we do
+        // not know, and a mistyped option must not start the program.
+        if (argv[i][0] == '-' && argv[i][1] != '\0') {
+            std::fprintf(stderr, "%s: unrecognized option '%s'; try '%s --help'\n", name, argv[i], name);
+            return 2;
         }
     }
     return -1;

@@ -1,22 +1,31 @@
 #!/usr/bin/env python3
-"""Draws the viewer's icon and writes it as viewer.ico.
+"""Draws the viewer's icon: as viewer.ico, or as a PNG of any size.
 
 The picture is the solid the viewer shows, as an edge drawing: the compound
 of a cuboctahedron (gold) and an icosidodecahedron (blue), both of
 circumradius 1, turned a little so that both frames read, on a dark disc.
 Only the near half of the edges is drawn, the nearest brightest.
 
-The file holds icon group 105's two images, both 32 x 32: one with 16
-colours at 4 bits per pixel, one with 256 colours at 8 bits per pixel.
-Standard library only; the build does not run this, it embeds the checked-in
-viewer.ico. Run it again after changing the picture:
+viewer.ico holds icon group 105's two images, both 32 x 32: one with 16
+colours at 4 bits per pixel, one with 256 colours at 8 bits per pixel. The
+build embeds the checked-in file; run this again after changing the
+picture:
 
     python3 res/make_icon.py res/viewer.ico
+
+The desktop's icons are drawn by the build, each at its own size, the
+picture scaled before it is drawn (never a drawn image resized), with
+antialiased edges and disc, in 32-bit RGBA:
+
+    python3 res/make_icon.py --png SIZE OUT.png
+
+Standard library only.
 """
 
 import math
 import struct
 import sys
+import zlib
 
 SIZE = 32
 SUBSAMPLES = 8          # per pixel side, for the 256-colour image's coverage
@@ -68,17 +77,19 @@ def turn(point):
     return x, y, z
 
 
-def screenSegments():
-    """Edges as (x0, y0, x1, y1, depth, colour), far ones first; depth in [0, 1], 1 nearest."""
+def screenSegments(size=SIZE):
+    """Edges as (x0, y0, x1, y1, depth, colour) on a picture size pixels wide, far ones first;
+    depth in [0, 1], 1 nearest."""
+    radius = SOLID_RADIUS * (size / SIZE)
     segments = []
     for colour, points in ((GOLD, cuboctahedronVertices()), (BLUE, icosidodecahedronVertices())):
         for p, q in edges(points):
             p, q = turn(p), turn(q)
             if p[2] + q[2] < 0:
                 continue    # the far half only clutters so small a picture
-            centre = SIZE / 2
-            segments.append((centre + p[0] * SOLID_RADIUS, centre - p[1] * SOLID_RADIUS,
-                             centre + q[0] * SOLID_RADIUS, centre - q[1] * SOLID_RADIUS,
+            centre = size / 2
+            segments.append((centre + p[0] * radius, centre - p[1] * radius,
+                             centre + q[0] * radius, centre - q[1] * radius,
                              ((p[2] + q[2]) / 2 + 1) / 2, colour))
     segments.sort(key=lambda s: s[4])
     return segments
@@ -118,6 +129,64 @@ def render(samples):
         rows.append(pixels)
         inside.append(mask)
     return rows, inside
+
+
+def renderRgba(size, samples=SUBSAMPLES):
+    """The picture drawn size x size: rows of RGBA bytes, top row first. Each
+    pixel is the mean of samples x samples points, its alpha the share of them
+    on the disc. The lines keep their share of the picture at every size."""
+    scale = size / SIZE
+    half = LINE_HALF_WIDTH * scale
+    radius = DISC_RADIUS * scale
+    centre = size / 2
+    segments = [s + (min(s[0], s[2]) - half, max(s[0], s[2]) + half,
+                     min(s[1], s[3]) - half, max(s[1], s[3]) + half) for s in screenSegments(size)]
+    step = 1 / samples
+    rows = []
+    for row in range(size):
+        # Only the edges whose box reaches the pixel can touch it.
+        rowSegments = [s for s in segments if s[8] <= row + 1 and s[9] >= row]
+        dy = max(abs(row - centre), abs(row + 1 - centre))
+        line = bytearray()
+        for col in range(size):
+            near = [s for s in rowSegments if s[6] <= col + 1 and s[7] >= col]
+            dx = max(abs(col - centre), abs(col + 1 - centre))
+            if not near and math.hypot(dx, dy) <= radius:
+                line += bytes(DISC) + b"\xff"
+                continue
+            total = [0.0, 0.0, 0.0]
+            inside = 0
+            for sy in range(samples):
+                py = row + (sy + 0.5) * step
+                for sx in range(samples):
+                    px = col + (sx + 0.5) * step
+                    if math.hypot(px - centre, py - centre) > radius:
+                        continue
+                    inside += 1
+                    colour = DISC
+                    for s in near:      # far to near: the nearest edge wins
+                        if distanceToSegment(px, py, s) <= half:
+                            colour = shade(s[5], s[4])
+                    total[0] += colour[0]
+                    total[1] += colour[1]
+                    total[2] += colour[2]
+            if inside == 0:
+                line += b"\0\0\0\0"
+            else:
+                line += bytes(round(t / inside) for t in total)
+                line.append(round(255 * inside / (samples * samples)))
+        rows.append(bytes(line))
+    return rows
+
+
+def pngFile(size, rows):
+    """A PNG of RGBA rows, with no chunk beyond the image's own: the same picture gives the same bytes."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
+    raw = b"".join(b"\0" + line for line in rows)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
+            + chunk(b"IEND", b""))
 
 
 # The 16 colours of the classic 4-bit display, in their usual order.
@@ -165,6 +234,11 @@ def iconImage(bits, palette, rows, inside):
 
 
 def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "--png":
+        size = int(sys.argv[2])
+        with open(sys.argv[3], "wb") as f:
+            f.write(pngFile(size, renderRgba(size)))
+        return
     out = sys.argv[1] if len(sys.argv) > 1 else "viewer.ico"
     smooth, inside = render(SUBSAMPLES)
     sharp, _ = render(1)       # 16 colours: no blending, only whole edge pixels

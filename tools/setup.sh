@@ -26,10 +26,10 @@ run_packages="cmake make g++ pkg-config
 
 windows_packages="cmake make g++ g++-mingw-w64-i686"
 
-# The installed icons are made from the .ico by ImageMagick too. CPack takes
-# the .deb's dependencies from dpkg-shlibdeps, and finds the programs to ask
-# it about with file.
-install_packages="$run_packages"
+# Python draws the installed icons at each of their sizes. CPack takes the
+# .deb's dependencies from dpkg-shlibdeps, and finds the programs to ask it
+# about with file.
+install_packages="$run_packages python3"
 package_packages="$install_packages $windows_packages dpkg-dev file"
 
 # Wine runs the 32-bit program; its OpenGL needs the 32-bit GL stack. Without
@@ -43,13 +43,14 @@ package_packages="$install_packages $windows_packages dpkg-dev file"
 wine_packages="wine wine64 wine32:i386 libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386
   libxrandr2:i386 libxinerama1:i386 libxcursor1:i386"
 
-# The benchmarks measure the start-up under sway's XWayland too.
-test_packages="$run_packages $windows_packages
+# The benchmarks measure the start-up under sway's XWayland too. GLib's gio
+# launches the installed desktop entry as a desktop does.
+test_packages="$install_packages $windows_packages
   googletest libgtest-dev libbenchmark-dev libxdamage-dev libxtst-dev
   xvfb xfonts-base xdotool x11-utils openbox imagemagick mesa-utils sway xwayland
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   x11-xkb-utils wmctrl fluxbox awesome
-  desktop-file-utils appstream lintian mandoc man-db dpkg-dev file zip
+  desktop-file-utils libglib2.0-bin appstream lintian mandoc man-db dpkg-dev file zip
   weston wtype grim jq"
 
 group=${1:-run}

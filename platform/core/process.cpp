@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/core/backend.h"
+#include "platform/posix/posix.h"
 
 namespace {
 
@@ -29,6 +30,8 @@ void reportFailure(const char* format, ...) {
 
 void coreExit(int status) {
     backendStop();
+    // Closed by a quit signal: the end is that signal's, as a shell expects.
+    exitIfQuitSignalled();
     std::exit(status);
 }
 

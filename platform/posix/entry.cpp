@@ -1,7 +1,8 @@
-// Process start-up: --help and --version answered without a window, else
-// the backend started, then WinMain, whose result is the exit status. The
-// other arguments go on to WinMain, which ignores them. Nothing else lives
-// in this file, so a test program with its own main never links it.
+// Process start-up: --help and --version answered, and an unknown option
+// refused, without a window, else the backend started, then WinMain, whose
+// result is the exit status. The other arguments go on to WinMain, which
+// ignores them. Nothing else lives in this file, so a test program with its
+// own main never links it.
 #include <string>
 
 #include "platform/command_line.h"

@@ -13,6 +13,11 @@ void takeOverQuitSignals(void);
 int takeQuitSignal(void);
 // A quit signal waits to be taken.
 int quitSignalPending(void);
+// After a quit signal closed the program cleanly, ends the process as that
+// signal itself would have: a shell sees 128 + its number (130 for SIGINT,
+// 143 for SIGTERM), a service manager a stop by that signal. Returns when
+// no quit signal came.
+void exitIfQuitSignalled(void);
 
 // Blocks until `fd` can be read, a quit signal comes, or `timeoutMs` passes
 // (-1: no limit). 1 when `fd` can be read or a signal waits, 0 on the time

@@ -6,6 +6,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <initializer_list>
 
 #include "platform/posix/posix.h"
@@ -15,9 +17,11 @@ namespace {
 // The handler writes to this pipe, which every wait watches.
 int signalPipe[2] = {-1, -1};
 volatile sig_atomic_t quitSignalled = 0;
+volatile sig_atomic_t quitSignalNumber = 0;  // the last that came; kept once taken
 
-void onQuitSignal(int) {
+void onQuitSignal(int number) {
     quitSignalled = 1;
+    quitSignalNumber = number;
     int saved = errno;
     ssize_t written = write(signalPipe[1], "", 1);
     (void)written;
@@ -60,6 +64,21 @@ int takeQuitSignal(void) {
 }
 
 int quitSignalPending(void) { return quitSignalled != 0 ? 1 : 0; }
+
+void exitIfQuitSignalled(void) {
+    int number = quitSignalNumber;
+    if (number == 0) {
+        return;
+    }
+    std::fflush(nullptr);
+    std::signal(number, SIG_DFL);
+    sigset_t pending;
+    sigemptyset(&pending);
+    sigaddset(&pending, number);
+    sigprocmask(SIG_UNBLOCK, &pending, nullptr);
+    raise(number);
+    _exit(128 + number);
+}
 
 int waitForInput(int fd, int timeoutMs) {
     if (quitSignalled != 0) {

@@ -1,8 +1,10 @@
 #!/bin/bash
 # command_line.sh PROGRAM VERSION: --help and --version are answered on
 # stdout with status 0 and no display at all; a stdout that cannot be
-# written gives status 1; any other argument starts the program as usual,
-# which here, with no display, ends in its one line about the display.
+# written gives status 1; an unknown option is refused in one line on
+# stderr with status 2, before the display is opened; any other argument
+# starts the program as usual, which here, with no display, ends in its one
+# line about the display.
 set -u
 program=$1 version=$2
 scratch=$(mktemp -d -t viewer-command-line.XXXXXX)
@@ -18,9 +20,11 @@ fail() {
 cases=(
     "--help^file^0^Usage: $name [--help | --version]^"
     "--version^file^0^quellmar-viewer $version^"
-    "--unknown --version^file^0^quellmar-viewer $version^"
+    "--version --unknown^file^0^quellmar-viewer $version^"
     "--help^full^1^^cannot write"
-    "--unknown^file^1^^cannot open the display"
+    "--unknown --version^file^2^^$name: unrecognized option '--unknown'; try '$name --help'"
+    "operand -x^file^2^^$name: unrecognized option '-x'; try '$name --help'"
+    "operand^file^1^^cannot open the display"
     "-- --help^file^1^^cannot open the display"
 )
 for row in "${cases[@]}"; do
@@ -39,6 +43,7 @@ for row in "${cases[@]}"; do
         [ ! -s "$scratch/stderr" ] || fail "'$arguments': stderr holds '$(cat "$scratch/stderr")'"
     else
         grep -qF -- "$word" "$scratch/stderr" || fail "'$arguments': stderr does not say '$word': '$(cat "$scratch/stderr")'"
+        [ "$(wc -l <"$scratch/stderr")" -eq 1 ] || fail "'$arguments': stderr holds more than one line: '$(cat "$scratch/stderr")'"
     fi
 done
-echo "PASS: --help and --version without a display; other arguments start the program" >&2
+echo "PASS: --help and --version without a display, unknown options refused; other arguments start the program" >&2

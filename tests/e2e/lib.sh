@@ -317,10 +317,11 @@ waitForErrorBox() {
 }
 errorBoxShown() { ERROR_WIN=$(viewableWindowTitled "$ERROR_CAPTION"); }
 
-# openViewer: starts the viewer, dismisses the notice with Return and waits
-# for the main window (MAIN_WIN).
+# openViewer [ENV=VALUE...]: starts the viewer (with startViewer's
+# arguments), dismisses the notice with Return and waits for the main window
+# (MAIN_WIN).
 openViewer() {
-    startViewer
+    startViewer "$@"
     waitForNotice
     pressKey "$NOTICE_WIN" Return
     waitForMainWindow

@@ -1,15 +1,15 @@
 #!/bin/bash
 # notice_signals.sh VIEWER: a signal while the notice is up ends the program
 # with nothing left behind: no process it started, no window of its own.
-# SIGINT and SIGTERM end it within a second, with the status 0 of a SIGTERM
-# while it runs; every other signal ends it as the signal does.
+# SIGINT and SIGTERM end it within a second, with the statuses 130 and 143
+# they give while it runs; every other signal ends it as the signal does.
 . "$(dirname "$0")/lib.sh"
 
 # signal, expected exit status, the most milliseconds from signal to exit
 # (0: no limit beyond the waits')
 cases="
-INT 0 1000
-TERM 0 1000
+INT 130 1000
+TERM 143 1000
 HUP 129 0
 PIPE 141 0
 USR1 138 0

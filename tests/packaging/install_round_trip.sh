@@ -25,9 +25,13 @@ inClone "$clone" install-built "BUILD=$build" "DESTDIR=$root" "PREFIX=$prefix" "
 ours=$(expectedFiles "$prefix")
 expectSameList "the files in DESTDIR" "$(LC_ALL=C sort <<<"$others
 $ours")" "$(filesUnder "$root")"
-# The record's files: its f entries, NUL-ended.
+# The record's files: its f entries, NUL-ended, each with the SHA-256 of what
+# was written.
 expectSameList "the files of the record" "$(expectedFiles "$root$prefix")" \
-    "$(tr '\0' '\n' <"$record" | sed -n 's/^f//p' | LC_ALL=C sort)"
+    "$(tr '\0' '\n' <"$record" | sed -n 's/^f[0-9a-f]\{64\}//p' | LC_ALL=C sort)"
+program=$root$prefix/bin/quellmar-viewer
+tr '\0' '\n' <"$record" | grep -qxF "f$(sha256sum <"$program" | cut -c 1-64)$program" ||
+    fail "the record does not hold what was written as the program"
 [ -x "$root$prefix/bin/quellmar-viewer" ] || fail "the program is not executable"
 
 inClone "$clone" uninstall "INSTALL_RECORD=$record" >"$scratch/uninstall.log" 2>&1 ||

@@ -53,7 +53,7 @@ onlyFile() {
 # folder and never on the real clone or its build trees.
 makeClone() {
     mkdir -p "$2/packaging" || fail "cannot make $2"
-    cp "$1/Makefile" "$2/" && cp "$1/packaging/install.sh" "$1/packaging/uninstall.sh" "$2/packaging/" ||
+    cp "$1/Makefile" "$2/" && cp "$1/packaging/install.sh" "$1/packaging/uninstall.sh" "$1/packaging/record.sh" "$2/packaging/" ||
         fail "cannot copy the Makefile and the install scripts into $2"
 }
 

@@ -1,5 +1,5 @@
-// The Linux program's command line: --help and --version, and the arguments
-// handed on to WinMain.
+// The Linux program's command line: --help and --version, unknown options
+// refused, and the arguments handed on to WinMain.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -25,18 +25,28 @@ struct OptionCase {
     std::vector<std::string> arguments;
     int status;
     const char* firstLine;  // of stdout; "" when nothing is printed
+    const char* error;      // all of stderr
 };
 
+#define REFUSED(option) \
+    "quellmar-viewer: unrecognized option '" option "'; try 'quellmar-viewer --help'\n"
+
+// The first option decides, as getopt's loop does.
 const OptionCase optionCases[] = {
-    {{"--help"}, 0, "Usage: quellmar-viewer [--help | --version]"},
-    {{"--version"}, 0, "quellmar-viewer " VIEWER_TEST_VERSION},
-    {{"extra", "--version", "--help"}, 0, "quellmar-viewer " VIEWER_TEST_VERSION},
-    {{}, -1, ""},
-    {{"--helpme", "-h", "help", "-version"}, -1, ""},
-    {{"--", "--help"}, -1, ""},
+    {{"--help"}, 0, "Usage: quellmar-viewer [--help | --version]", ""},
+    {{"--version"}, 0, "quellmar-viewer " VIEWER_TEST_VERSION, ""},
+    {{"extra", "--version", "--help"}, 0, "quellmar-viewer " VIEWER_TEST_VERSION, ""},
+    {{"--version", "--bogus"}, 0, "quellmar-viewer " VIEWER_TEST_VERSION, ""},
+    {{}, -1, "", ""},
+    {{"help", "-"}, -1, "", ""},
+    {{"--", "--help", "--bogus"}, -1, "", ""},
+    {{"--helpme"}, 2, "", REFUSED("--helpme")},
+    {{"-h", "--help"}, 2, "", REFUSED("-h")},
+    {{"extra", "-version", "--version"}, 2, "", REFUSED("-version")},
+    {{"--help=all"}, 2, "", REFUSED("--help=all")},
 };
 
-TEST(CommandLine, HelpAndVersionAreAnsweredOnStdoutEverythingElseStarts) {
+TEST(CommandLine, HelpAndVersionAnsweredOtherOptionsRefusedOperandsStart) {
     for (const OptionCase& option : optionCases) {
         std::string shown;
         for (const std::string& argument : option.arguments) {
@@ -44,10 +54,13 @@ TEST(CommandLine, HelpAndVersionAreAnsweredOnStdoutEverythingElseStarts) {
         }
         SCOPED_TRACE("arguments:" + shown);
         ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
         int status = withArguments(option.arguments, answerInformationOption);
+        std::string error = ::testing::internal::GetCapturedStderr();
         std::string out = ::testing::internal::GetCapturedStdout();
         EXPECT_EQ(status, option.status);
         EXPECT_EQ(out.substr(0, out.find('\n')), option.firstLine);
+        EXPECT_EQ(error, option.error);
     }
 }
 
@@ -56,7 +69,8 @@ TEST(CommandLine, HelpTellsTheControlsAndTheExitStatuses) {
     withArguments({"--help"}, answerInformationOption);
     std::string out = ::testing::internal::GetCapturedStdout();
     for (const char* part : {"OK, Return, Escape or Space", "drag with the left button", "f  ", "p  ",
-                             "Escape, or closing it", "Exit status:", "  0  ", "  1  ", "\"Error\""}) {
+                             "Escape, or closing it", "Exit status:", "  0  ", "  1  ", "\"Error\"", "  2  ", "  130  SIGINT",
+                             "  143  SIGTERM"}) {
         EXPECT_NE(out.find(part), std::string::npos) << "no '" << part << "' in:\n" << out;
     }
 }
