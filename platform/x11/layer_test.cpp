@@ -267,10 +267,11 @@ Server startXvfb(void) {
         server.error = "pipe failed";
         return server;
     }
+    // Made before the fork: the child allocates nothing before it execs.
+    std::string fd = std::to_string(fds[1]);
     server.pid = fork();
     if (server.pid == 0) {
         close(fds[0]);
-        std::string fd = std::to_string(fds[1]);
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
                "-noreset", (char*)nullptr);
         _exit(127);
@@ -1460,18 +1461,15 @@ Window viewableTopLevel(Display* display, const char* caption) {
     return found;
 }
 
-// Shows a box with MessageBoxA; a child process, on a connection of its
+// Shows a box with MessageBoxA; a second thread, on a connection of its
 // own, waits until the box has the keyboard focus, reads its size and
-// presses Return. The size is {0, 0} when no box came within 5 s.
+// presses Return. The size is {0, 0} when no box came within 5 s. A thread,
+// not a forked child: the layer runs threads of its own by now, and a child
+// forked while one of them holds the allocator's lock (as the sanitizers'
+// allocator does not guard against) hangs in its first allocation.
 BoxSize boxSizeOf(const std::string& text, const char* caption) {
     BoxSize size = {0, 0};
-    int fds[2];
-    if (pipe(fds) != 0) {
-        return size;
-    }
-    pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
+    std::thread user([&size, caption] {
         Display* display = XOpenDisplay(nullptr);
         for (int i = 0; display != nullptr && i < 500; ++i, usleep(10000)) {
             Window box = viewableTopLevel(display, caption);
@@ -1490,19 +1488,11 @@ BoxSize boxSizeOf(const std::string& text, const char* caption) {
             XTestFakeKeyEvent(display, key, True, CurrentTime);
             XTestFakeKeyEvent(display, key, False, CurrentTime);
             XSync(display, False);
+            XCloseDisplay(display);
         }
-        ssize_t written = write(fds[1], &size, sizeof size);
-        _exit(written == (ssize_t)sizeof size ? 0 : 1);
-    }
-    close(fds[1]);
-    if (child > 0) {
-        EXPECT_EQ(MessageBoxA(nullptr, text.c_str(), caption, MB_OK), IDOK) << caption;
-        if (read(fds[0], &size, sizeof size) != (ssize_t)sizeof size) {
-            size = {0, 0};
-        }
-        waitpid(child, nullptr, 0);
-    }
-    close(fds[0]);
+    });
+    EXPECT_EQ(MessageBoxA(nullptr, text.c_str(), caption, MB_OK), IDOK) << caption;
+    user.join();
     return size;
 }
 
@@ -1592,21 +1582,15 @@ bool stillUp(Display* display, const char* caption, double seconds) {
     return viewableTopLevel(display, caption) != None;
 }
 
-// Shows the box; a child process, on a connection of its own, does to it
-// what `how` says once it has the focus, then tells whether the box stayed
-// up after each step (one byte each: the first key, the dismissal), and
-// presses Return if it stayed, so the box always goes. MessageBoxA's result
-// in `result`.
+// Shows the box; a second thread, on a connection of its own (a thread for
+// the reason boxSizeOf gives), does to it what `how` says once it has the
+// focus, then tells whether the box stayed up after each step (one letter
+// each: the first key, the dismissal), and presses Return if it stayed, so
+// the box always goes. MessageBoxA's result in `result`.
 std::string dismiss(const Dismissal& how, int* result) {
     const char caption[] = "dismissal";
     char report[2] = {'?', '?'};
-    int fds[2];
-    if (pipe(fds) != 0) {
-        return "no pipe";
-    }
-    pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
+    std::thread user([&how, &report, &caption] {
         Display* display = XOpenDisplay(nullptr);
         Window box = None;
         // A loaded machine may take a while to show it.
@@ -1648,18 +1632,12 @@ std::string dismiss(const Dismissal& how, int* result) {
         } else if (display != nullptr) {
             tapKey(display, XK_Return);
         }
-        ssize_t written = write(fds[1], report, sizeof report);
-        _exit(written == (ssize_t)sizeof report ? 0 : 1);
-    }
-    close(fds[1]);
-    if (child > 0) {
-        *result = MessageBoxA(nullptr, "Press a key", caption, MB_OK);
-        if (read(fds[0], report, sizeof report) != (ssize_t)sizeof report) {
-            report[0] = report[1] = '!';
+        if (display != nullptr) {
+            XCloseDisplay(display);
         }
-        waitpid(child, nullptr, 0);
-    }
-    close(fds[0]);
+    });
+    *result = MessageBoxA(nullptr, "Press a key", caption, MB_OK);
+    user.join();
     return std::string(report, 2);
 }
 
