@@ -12,23 +12,15 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include "platform/core/backend.h"
+#include "platform/xkb/keys.h"
 
-// Win32's virtual key of a keysym; 0 where it has none.
-WPARAM virtualKeyOfKeysym(xkb_keysym_t keysym);
 // The virtual key of an evdev key code under the state's keymap and layout.
 WPARAM virtualKeyOfEvdev(xkb_state* state, unsigned evdev);
-// Set-1 scan code and extended flag of an evdev key code.
-void scanCodeOfEvdev(unsigned evdev, KeyEvent* key);
 // The key event of a press or release of `evdev`, from the state as it is
 // before the event (the compositor sends the modifiers after the key):
 // virtual key, scan code, and the modifiers as the key leaves them. No
 // characters.
 KeyEvent keyEventOf(xkb_state* state, unsigned evdev, int down, int repeat);
-// The spacing form of a dead key's accent (dead_acute: U+00B4), which a dead
-// key gives as its dead character; 0 for any other keysym.
-WPARAM accentOfDeadKey(xkb_keysym_t keysym);
-// Code points of UTF-8 text; malformed bytes are skipped.
-std::vector<WPARAM> codePointsOf(const char* text);
 
 // How a client area of width x height device pixels is shown at a scale.
 // An integer output scale is the buffer scale, and the drawable takes the

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/x11/x11.h"
+#include "platform/xkb/keys.h"
 
 namespace {
 
@@ -22,126 +23,16 @@ unsigned char heldKeys[256] = {};
 // completes it; 0 when none waits.
 WPARAM waitingAccent = 0;
 
-// A dead key's accent as a character of its own, as Win32 gives it in
-// WM_DEADCHAR: the spacing form of the mark.
-struct DeadKey {
-    KeySym keysym;
-    WPARAM accent;
-};
-const DeadKey deadKeys[] = {
-    {XK_dead_grave, 0x60},   {XK_dead_acute, 0xB4},      {XK_dead_circumflex, 0x5E}, {XK_dead_tilde, 0x7E},
-    {XK_dead_macron, 0xAF},  {XK_dead_breve, 0x2D8},     {XK_dead_abovedot, 0x2D9},  {XK_dead_diaeresis, 0xA8},
-    {XK_dead_abovering, 0xB0}, {XK_dead_doubleacute, 0x2DD}, {XK_dead_caron, 0x2C7}, {XK_dead_cedilla, 0xB8},
-    {XK_dead_ogonek, 0x2DB},
-};
-
-WPARAM accentOf(KeySym keysym) {
-    for (const DeadKey& dead : deadKeys) {
-        if (dead.keysym == keysym) {
-            return dead.accent;
-        }
-    }
-    return 0;
-}
-
-struct KeyMapping {
-    KeySym keysym;
-    WPARAM virtualKey;
-};
-
-const KeyMapping keyMappings[] = {
-    {XK_BackSpace, 0x08},         {XK_Tab, 0x09},           {XK_ISO_Left_Tab, 0x09},    {XK_Return, 0x0D},
-    {XK_KP_Enter, 0x0D},          {XK_Escape, 0x1B},        {XK_space, 0x20},           {XK_Prior, 0x21},
-    {XK_Next, 0x22},              {XK_End, 0x23},           {XK_Home, 0x24},            {XK_Left, 0x25},
-    {XK_Up, 0x26},                {XK_Right, 0x27},         {XK_Down, 0x28},            {XK_Insert, 0x2D},
-    {XK_Delete, 0x2E},            {XK_Shift_L, VK_SHIFT},   {XK_Shift_R, VK_SHIFT},     {XK_Control_L, VK_CONTROL},
-    {XK_Control_R, VK_CONTROL},   {XK_Alt_L, VK_MENU},      {XK_Alt_R, VK_MENU},        {XK_ISO_Level3_Shift, VK_MENU},
-    {XK_Caps_Lock, 0x14},         {XK_Pause, 0x13},         {XK_semicolon, 0xBA},       {XK_equal, 0xBB},
-    {XK_comma, 0xBC},             {XK_minus, 0xBD},         {XK_period, 0xBE},          {XK_slash, 0xBF},
-    {XK_grave, 0xC0},             {XK_bracketleft, 0xDB},   {XK_backslash, 0xDC},       {XK_bracketright, 0xDD},
-    {XK_apostrophe, 0xDE},
-};
-
-WPARAM virtualKeyOf(KeySym keysym) {
-    if (keysym >= XK_a && keysym <= XK_z) {
-        return 'A' + (keysym - XK_a);
-    }
-    if (keysym >= XK_A && keysym <= XK_Z) {
-        return 'A' + (keysym - XK_A);
-    }
-    if (keysym >= XK_0 && keysym <= XK_9) {
-        return '0' + (keysym - XK_0);
-    }
-    if (keysym >= XK_F1 && keysym <= XK_F12) {
-        return 0x70 + (keysym - XK_F1);
-    }
-    for (const KeyMapping& mapping : keyMappings) {
-        if (mapping.keysym == keysym) {
-            return mapping.virtualKey;
-        }
-    }
-    return 0;
-}
-
 // The key as its unshifted keysym in the layout in use; a key of a layout
 // without Latin letters (Russian) has the virtual key of the first layout's.
 WPARAM virtualKeyOfCode(unsigned keycode, unsigned state) {
     Display* display = xDisplay();
-    WPARAM virtualKey = virtualKeyOf(XkbKeycodeToKeysym(display, keycode, XkbGroupForCoreState(state), 0));
-    return virtualKey != 0 ? virtualKey : virtualKeyOf(XkbKeycodeToKeysym(display, keycode, 0, 0));
+    WPARAM virtualKey = virtualKeyOfKeysym(XkbKeycodeToKeysym(display, keycode, XkbGroupForCoreState(state), 0));
+    return virtualKey != 0 ? virtualKey : virtualKeyOfKeysym(XkbKeycodeToKeysym(display, keycode, 0, 0));
 }
 
-// Set-1 scan codes: an evdev key code less 8 is one, up to the keypad; the
-// keys beyond have the code of their older twin, marked extended.
-struct ExtendedKey {
-    unsigned evdev;
-    int scanCode;
-};
-const ExtendedKey extendedKeys[] = {
-    {96, 0x1C},  {97, 0x1D},  {98, 0x35},  {99, 0x37},  {100, 0x38}, {102, 0x47}, {103, 0x48},
-    {104, 0x49}, {105, 0x4B}, {106, 0x4D}, {107, 0x4F}, {108, 0x50}, {109, 0x51}, {110, 0x52},
-    {111, 0x53}, {125, 0x5B}, {126, 0x5C}, {127, 0x5D},
-};
-const unsigned lastPlainKey = 88;  // F12
-
-void scanCodeOf(unsigned keycode, KeyEvent* key) {
-    unsigned evdev = keycode >= 8 ? keycode - 8 : 0;
-    key->scanCode = evdev <= lastPlainKey ? (int)evdev : 0;
-    key->extended = 0;
-    for (const ExtendedKey& extended : extendedKeys) {
-        if (extended.evdev == evdev) {
-            key->scanCode = extended.scanCode;
-            key->extended = 1;
-        }
-    }
-}
-
-// Code points of UTF-8 text; malformed bytes are skipped.
-std::vector<WPARAM> codePoints(const char* text, int length) {
-    std::vector<WPARAM> points;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    const unsigned char* end = p + length;
-    while (p < end) {
-        unsigned c = *p;
-        int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
-        if (extra < 0 || p + extra >= end) {
-            ++p;
-            continue;
-        }
-        unsigned point = extra == 0 ? c : c & (0x3F >> extra);
-        int i = 1;
-        for (; i <= extra && (p[i] & 0xC0) == 0x80; ++i) {
-            point = (point << 6) | (p[i] & 0x3F);
-        }
-        if (i <= extra) {
-            p += i;
-            continue;
-        }
-        points.push_back(point);
-        p += extra + 1;
-    }
-    return points;
-}
+// X numbers its keys as evdev does, plus 8.
+void scanCodeOf(unsigned keycode, KeyEvent* key) { scanCodeOfEvdev(keycode >= 8 ? keycode - 8 : 0, key); }
 
 // The text the key types by itself, as the layout gives it without an
 // input method: Latin-1 from XLookupString or the keysym's own code point.
@@ -173,9 +64,9 @@ std::vector<WPARAM> textOf(WindowRecord* window, XKeyEvent& key) {
         if (status == XBufferOverflow) {
             std::vector<char> larger(length);
             length = Xutf8LookupString(context, &key, larger.data(), length, &keysym, &status);
-            return codePoints(larger.data(), length);
+            return codePointsOf(larger.data(), length);
         }
-        return status == XLookupChars || status == XLookupBoth ? codePoints(buffer, length) : std::vector<WPARAM>();
+        return status == XLookupChars || status == XLookupBoth ? codePointsOf(buffer, length) : std::vector<WPARAM>();
     }
     return plainText(key, &keysym);
 }
@@ -254,7 +145,7 @@ void typedText(WindowRecord* window, XKeyEvent& key, int filtered, const std::ve
     if (IsModifierKey(keysym)) {
         return;
     }
-    WPARAM accent = accentOf(keysym);
+    WPARAM accent = accentOfDeadKey(keysym);
     if (composition != nullptr) {
         event->characters = *composition;
         waitingAccent = 0;
