@@ -3,7 +3,6 @@
 // here, as a window system's do, until the core next pumps.
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -185,11 +184,9 @@ void moveFocusTo(WindowRecord* window) {
 }
 
 [[noreturn]] void endRunawayLoop(const char* what, int count) {
-    std::fprintf(stderr,
-                 "null display: the program is still running after %d %s (%d frames presented): "
-                 "something keeps it from ending\n",
-                 count, what, swapsSinceReset());
-    std::abort();
+    coreFatal("null display: the program is still running after %d %s (%d frames presented): "
+              "something keeps it from ending",
+              count, what, swapsSinceReset());
 }
 
 }  // namespace

@@ -377,10 +377,8 @@ void backendSwapBuffers(WindowRecord* window) {
     }
     ++swaps;
     if (swapBound > 0 && swaps > swapBound) {
-        std::fprintf(stderr,
-                     "null display: the program is still running after %d frames: something keeps it from ending\n",
-                     swaps - 1);
-        std::abort();
+        coreFatal("null display: the program is still running after %d frames: something keeps it from ending",
+                  swaps - 1);
     }
     // Copied: the hook may replace itself.
     std::function<void(int)> hook = onSwap;

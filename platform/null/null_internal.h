@@ -36,7 +36,7 @@ void resetPixelFormats(void);
 void releaseEverything(void);
 // The handle wglCreateContext gave for the context created last.
 void noteContextHandle(HGLRC handle);
-// What a run that ends in abort() says was running.
+// The frames presented since the last reset, which a runaway run reports.
 int swapsSinceReset(void);
 // Counts from 0 again, ending the program past `bound` swaps (0: never).
 void resetSwaps(int bound);

@@ -1,0 +1,40 @@
+# The windows.h functions the viewer calls, by their C++ symbols as g++
+# mangles them: the names that ld --wrap takes, for the programs that observe
+# or trace those calls (the null backend's observer, viewer_traced).
+set(win32Symbols
+  _Z14RegisterClassAPK9WNDCLASSA
+  _Z9LoadIconAP11HINSTANCE__PKc
+  _Z11LoadCursorAP11HINSTANCE__PKc
+  _Z11MessageBoxAP6HWND__PKcS2_j
+  _Z16GetSystemMetricsi
+  _Z15CreateWindowExAjPKcS0_jiiiiP6HWND__P7HMENU__P11HINSTANCE__Pv
+  _Z10ShowWindowP6HWND__i
+  _Z12UpdateWindowP6HWND__
+  _Z12PeekMessageAP3MSGP6HWND__jjj
+  _Z11GetMessageAP3MSGP6HWND__jj
+  _Z16TranslateMessagePK3MSG
+  _Z16DispatchMessageAPK3MSG
+  _Z14DefWindowProcAP6HWND__jml
+  _Z5GetDCP6HWND__
+  _Z9ReleaseDCP6HWND__P5HDC__
+  _Z10BeginPaintP6HWND__P11PAINTSTRUCT
+  _Z8EndPaintP6HWND__PK11PAINTSTRUCT
+  _Z12SetWindowPosP6HWND__S0_iiiij
+  _Z10SetCaptureP6HWND__
+  _Z14ReleaseCapturev
+  _Z13DestroyWindowP6HWND__
+  _Z15PostQuitMessagei
+  _Z12WindowFromDCP5HDC__
+  _Z17ChoosePixelFormatP5HDC__PK21PIXELFORMATDESCRIPTOR
+  _Z14SetPixelFormatP5HDC__iPK21PIXELFORMATDESCRIPTOR
+  _Z14GetPixelFormatP5HDC__
+  _Z19DescribePixelFormatP5HDC__ijP21PIXELFORMATDESCRIPTOR
+  _Z13CreatePalettePK10LOGPALETTE
+  _Z13SelectPaletteP5HDC__P10HPALETTE__i
+  _Z14RealizePaletteP5HDC__
+  _Z15UnrealizeObjectPv
+  _Z11SwapBuffersP5HDC__
+  _Z16wglCreateContextP5HDC__
+  _Z14wglMakeCurrentP5HDC__P7HGLRC__
+  _Z16wglDeleteContextP7HGLRC__
+)
