@@ -36,8 +36,8 @@ int decorationsTried = 0;
 void decorationError(libdecor*, libdecor_error, const char*) {}
 libdecor_interface decorationInterface = {};
 
-// libdecor where the compositor offers no server-side frame; null where it
-// does, or where libdecor does not start.
+}  // namespace
+
 libdecor* clientFrames(void) {
     if (decorationsTried == 0) {
         decorationsTried = 1;
@@ -48,6 +48,8 @@ libdecor* clientFrames(void) {
     }
     return decorations;
 }
+
+namespace {
 
 int clientOrOne(int size) { return std::max(1, size); }
 

@@ -58,11 +58,15 @@ swayViewsTitled() { swayViews | jq -r --arg t "$1" 'select(.name == $t) | .id'; 
 WESTON_MAIN=weston-main
 WESTON_NOTICE=weston-notice
 
-# screenArea COLOUR: "X Y W H" of the box around the screen's pixels of COLOUR.
+# screenArea COLOUR: "X Y W H" of the box around the screen's pixels of
+# COLOUR below weston's panel, whose launcher and tooltip hold the notice's
+# face colour once the pointer has been elsewhere than its corner.
+WESTON_PANEL=32
 screenArea() {
     import -window root -depth 8 miff:- 2>/dev/null |
-        convert - -fill black +opaque "#$1" -fill white -opaque "#$1" -format '%@' info: |
-        awk -F'[x+]' '$1 > 0 && $2 > 0 { print $3, $4, $1, $2 }'
+        convert - -crop "+0+$WESTON_PANEL" +repage -fill black +opaque "#$1" -fill white -opaque "#$1" \
+            -format '%@' info: 2>/dev/null |
+        awk -F'[x+]' -v top="$WESTON_PANEL" '$1 > 0 && $2 > 0 { print $3, $4 + top, $1, $2 }'
 }
 
 # The notice's OK button is no window of its own: its face, inside the notice.
