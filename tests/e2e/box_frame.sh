@@ -18,6 +18,17 @@ BUTTON_WIDTH=32
 
 grabScreen() { import -window root -depth 8 miff:"$1" 2>/dev/null; }
 
+# settledFace [NOT]: a box's face, other than NOT, into FACE, once weston's
+# animations of it (and of the box before it) have ended: the same on two
+# looks.
+FACE=""
+settledFace() {
+    FACE=$(screenArea f0f0f0)
+    [ -n "$FACE" ] && [ "$FACE" != "${1:-}" ] || return 1
+    sleep 0.3
+    [ "$(screenArea f0f0f0)" = "$FACE" ]
+}
+
 # expectCaptionBar WHAT "X Y W H": the strip above the face at X, Y, W wide,
 # is a caption bar: mostly dark, with the caption's letters in light pixels
 # left of the buttons. No frame leaves the desktop's grey there; a frame
@@ -60,7 +71,8 @@ else
     startViewer
 fi
 waitForNotice
-notice=$(windowGeometry "$NOTICE_WIN")
+waitForViewer "$WAIT_SECONDS" "the notice to settle" settledFace
+notice=$FACE
 expectCaptionBar "the notice" "$notice"
 
 case $how in
@@ -78,18 +90,11 @@ case $how in
 esac
 
 if [ "$how" = error ]; then
-    # The box "Error" is the next face, of another size than the notice's,
-    # once weston's fading of the notice has ended: the same on two looks.
-    errorBoxUp() {
-        ERROR_AREA=$(screenArea f0f0f0)
-        [ -n "$ERROR_AREA" ] && [ "$ERROR_AREA" != "$notice" ] || return 1
-        sleep 0.5
-        [ "$(screenArea f0f0f0)" = "$ERROR_AREA" ]
-    }
-    waitForViewer "$WAIT_SECONDS" "the box 'Error'" errorBoxUp
+    # The box "Error" is the next face, of another size than the notice's.
+    waitForViewer "$WAIT_SECONDS" "the box 'Error'" settledFace "$notice"
     ! mainWindowShown || fail "the main window is shown with the box 'Error'"
-    expectCaptionBar "the box 'Error'" "$ERROR_AREA"
-    clickCloseBox "$ERROR_AREA"
+    expectCaptionBar "the box 'Error'" "$FACE"
+    clickCloseBox "$FACE"
     expectExitStatus 1
     pass "the box 'Error' under weston: libdecor's caption bar; its close box ends the program with status 1"
 else
