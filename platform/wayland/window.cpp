@@ -209,6 +209,11 @@ void frameConfigure(libdecor_frame* frame, libdecor_configuration* configuration
         }
         coreMapped(window);
         coreExposed(window);
+    } else {
+        // libdecor has drawn its frame anew (the window activated or not,
+        // say) into sub-surfaces that show only with the window's next
+        // commit, and a still window swaps no frame to bring it.
+        wl_surface_commit(native->surface);
     }
 }
 

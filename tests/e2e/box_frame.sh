@@ -57,19 +57,6 @@ okButtonOf() {
         awk -F'[x+]' -v x="$x" -v y="$y" '$1 > 0 && $2 > 0 { print x + $3, y + $4, $1, $2 }'
 }
 
-# pointerTo X Y: weston's pointer, which follows only the X pointer's
-# motion, there. Pushed into the far corner and then the near one first, it
-# is held at the screen's edges there, where the X pointer is, whatever it
-# missed before.
-pointerTo() {
-    xdotool mousemove $((SCREEN_W - 1)) $((SCREEN_H - 1)) mousemove 0 0 mousemove "$1" "$2"
-}
-
-westonClick() {
-    pointerTo "$1" "$2"
-    xdotool mousedown 1 mouseup 1
-}
-
 # closeBoxLit X Y: libdecor lights the close box under the pointer.
 closeBoxLit() {
     [ "$(import -window root -depth 8 -crop "1x1+$1+$2" txt:- 2>/dev/null |
@@ -87,8 +74,7 @@ clickCloseBox() {
     xdotool mousedown 1 mouseup 1
 }
 
-SCREEN_W=1024 SCREEN_H=768
-startXvfb "$SCREEN_W" "$SCREEN_H"
+startXvfb 1024 768
 if [ "$how" = error ]; then
     startViewer LIBGL_DRIVERS_PATH=/nonexistent
 else
@@ -107,7 +93,7 @@ case $how in
     click)
         read -r bx by bw bh <<<"$(okButtonOf "$notice")"
         [ -n "${bh:-}" ] || fail "the notice at '$notice' shows no OK button"
-        westonClick $((bx + bw / 2)) $((by + bh / 2))
+        click $((bx + bw / 2)) $((by + bh / 2))
         ;;
     close) clickCloseBox "$notice" ;;
     *) fail "unknown way to dismiss the notice: $how" ;;

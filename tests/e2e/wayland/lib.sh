@@ -128,9 +128,18 @@ weston)
         esac
     }
     windowGone() { ! windowGeometry "$1" | grep -q .; }
-    # weston's pointer follows the X pointer only by its relative motion,
-    # and weston gives its keyboard to the window it activates: the X
-    # pointer stays parked and X's focus stays on weston.
+    # weston's pointer follows the X pointer only by its relative motion:
+    # pushed into the far corner and then the near one first, it is held at
+    # the screen's edges where the X pointer is, whatever motion it missed.
+    pointerTo() {
+        xdotool mousemove $((OUTPUT_W - 1)) $((OUTPUT_H - 1)) mousemove 0 0 mousemove "$1" "$2"
+    }
+    click() {
+        pointerTo "$1" "$2"
+        xdotool mousedown 1 mouseup 1
+    }
+    # weston gives its keyboard to the window it activates: X's focus stays
+    # on weston.
     pressKey() {
         shift
         xdotool key --delay 50 "$@"
