@@ -6,7 +6,10 @@
 // names, is sharp in the output's own pixels.
 //
 // A compositor places windows itself: the box goes where it puts it (sway
-// centres it), and states no frame of its own.
+// centres it). Where it draws frames (sway, KWin) it draws the box's and
+// states no size of it; where it draws none (weston, mutter), libdecor draws
+// the box's frame as it draws the window's: the caption bar with the box's
+// caption and a close box around the client area the box lays out.
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include <libdecor.h>
@@ -458,7 +461,8 @@ void backendDestroyBoxWindow(BoxWindow* window) {
     forget(window);
 }
 
-// The compositor draws the box's frame, where it draws one, and states no size of it.
+// The compositor draws the box's frame, where it draws one, and states no size
+// of it; libdecor's is known only once the box is shown.
 int backendBoxFrame(BoxWindow*, FrameExtents*) { return 0; }
 
 // Where the box goes is the compositor's choice: the place asked is not
