@@ -58,10 +58,7 @@ okButtonOf() {
 }
 
 # closeBoxLit X Y: libdecor lights the close box under the pointer.
-closeBoxLit() {
-    [ "$(import -window root -depth 8 -crop "1x1+$1+$2" txt:- 2>/dev/null |
-        sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | tr 'A-F' 'a-f')" = fb6542 ]
-}
+closeBoxLit() { [ "$(pixelColour "$1" "$2")" = fb6542 ]; }
 
 # clickCloseBox "X Y W H": a click on the close box of the bar above the
 # face, once it is lit: the pointer is over it.
