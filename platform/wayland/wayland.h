@@ -67,20 +67,29 @@ struct WaylandGlobals {
 };
 WaylandGlobals& wayland(void);
 
-// One output as the compositor describes it: its current mode in device
-// pixels, its integer scale, and its logical size where xdg-output gives one.
+// One output as the compositor describes it: its size in device pixels as
+// clients see it (its current mode, turned by its transform), its integer
+// scale, its name, and its logical size where xdg-output gives one.
 struct WaylandOutput {
     wl_output* output;
+    struct zxdg_output_v1* logical;  // xdg-output's description of it, where offered
     unsigned name;  // the registry's
-    int width;
+    std::string outputName;  // wl_output's or xdg-output's ("DP-1"); empty until told
+    int modeWidth;  // the current mode, as the output's hardware scans it
+    int modeHeight;
+    int transform;  // wl_output's
+    int width;      // the mode turned by the transform
     int height;
     int refresh;  // mHz
     int scale;
     int logicalWidth;
     int logicalHeight;
 };
-// The output Win32's primary monitor stands for: the first the compositor
-// reported that still exists.
+// The output Win32's primary monitor stands for: the compositor's own
+// primary where it states one (KDE's output order or primary output),
+// otherwise the first it reported that still exists; null while no output
+// has a mode. Asked afresh each time, so it follows a primary that changes
+// or goes.
 const WaylandOutput* primaryOutput(void);
 // The integer scale of an output; 1 for one we do not know.
 int scaleOfOutput(wl_output* output);
@@ -99,6 +108,9 @@ void noteCoreNews(void);
 // ---- windows (window.cpp) ----
 // The surface's buffer scale and the drawable's size follow the output's.
 void applyScale(WindowRecord* window);
+// An output goes: the windows on it are no longer, and take their scale from
+// the outputs left.
+void forgetOutput(wl_output* output);
 
 // ---- EGL (egl.cpp) ----
 void destroyEglSurface(WaylandWindow* native);

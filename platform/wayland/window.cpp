@@ -353,6 +353,20 @@ void applyScale(WindowRecord* window) {
     }
 }
 
+void forgetOutput(wl_output* output) {
+    for (WindowRecord* window : allWindows()) {
+        WaylandWindow* native = waylandOf(window);
+        if (window->destroyed != 0 || native == nullptr) {
+            continue;
+        }
+        std::vector<wl_output*>& on = native->outputs;
+        if (std::find(on.begin(), on.end(), output) != on.end()) {
+            on.erase(std::remove(on.begin(), on.end(), output), on.end());
+            applyScale(window);
+        }
+    }
+}
+
 int backendCreateWindow(WindowRecord* window, std::string* why) {
     WaylandGlobals& globals = wayland();
     if (globals.display == nullptr) {
