@@ -41,6 +41,12 @@ struct WaylandWindow {
     int logicalWidth;    // the surface's size in the compositor's units
     int logicalHeight;
     int scale;           // the integer buffer scale in use
+    int viewported;      // a viewport sets the surface's size (a fractional scale)
+    // What the surface was last told of its scale, for the frame then drawn
+    // (the buffer scale and the viewport's destination, -1 for none).
+    int sentScale;
+    int sentDestinationWidth;
+    int sentDestinationHeight;
     int outputScale;     // the largest integer scale of the outputs the surface is on
     int preferredScale;  // wp_fractional_scale's preferred scale in 120ths; 0 where none
     wl_callback* frame;  // the frame callback of the last swap, until done
@@ -111,6 +117,12 @@ void applyScale(WindowRecord* window);
 // An output goes: the windows on it are no longer, and take their scale from
 // the outputs left.
 void forgetOutput(wl_output* output);
+// Before a swap: the surface's scale goes with the frame of that size. A
+// frame of the drawable's size takes the scale that applyScale chose; one
+// drawn before the drawable last changed size (EGL takes a new size only at
+// its next frame) keeps the scale it was drawn for, so that no buffer goes
+// out at a scale that does not divide it.
+void matchScaleToFrame(WindowRecord* window, int frameWidth, int frameHeight);
 
 // ---- EGL (egl.cpp) ----
 void destroyEglSurface(WaylandWindow* native);

@@ -2,7 +2,7 @@
 // outputs no compositor here can show: KDE's primary output and output
 // order, fractional scale, outputs turned, a primary that changes or is
 // unplugged while the notice is up. Each case dismisses the notice with
-// Enter, waits for the window's first frame, closes it as a compositor's
+// Enter, waits for the window's first frames, closes it as a compositor's
 // close button does, and then checks what the program drew at which scale.
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
@@ -38,32 +38,37 @@ struct OutputCase {
 // its client area the one inside Win32's classic frame (8 pixels narrower,
 // 27 lower): the compositor draws the frame.
 const OutputCase outputCases[] = {
-    {"Unscaled", {{{"HDMI-A-1", 1920, 1080, 1, 0}}, nullptr, {}, 0}, WhileNoticeUp::nothing, nullptr, 1,
+    {"Unscaled", {{{"HDMI-A-1", 1920, 1080, 1, 0}}, nullptr, {}, 0, nullptr}, WhileNoticeUp::nothing, nullptr, 1,
      856, 837, 1, -1, -1},
     // A side of 1296: at buffer scale 2 the drawable is a row taller.
-    {"IntegerScale", {{{"DP-1", 2880, 1620, 2, 0}}, nullptr, {}, 0}, WhileNoticeUp::nothing, nullptr, 2,
+    {"IntegerScale", {{{"DP-1", 2880, 1620, 2, 0}}, nullptr, {}, 0, nullptr}, WhileNoticeUp::nothing, nullptr, 2,
      1288, 1270, 2, -1, -1},
     // At 1.5 (180/120) the buffer is the client area at buffer scale 1, and
     // the viewport shows it at two thirds of that.
-    {"FractionalScale", {{{"DP-1", 2880, 1620, 2, 0}}, nullptr, {}, 180}, WhileNoticeUp::nothing, nullptr, 2,
+    {"FractionalScale", {{{"DP-1", 2880, 1620, 2, 0}}, nullptr, {}, 180, nullptr}, WhileNoticeUp::nothing, nullptr, 2,
      1288, 1269, 1, 859, 846},
     // A 1920x1080 panel turned a quarter is 1920 high: a side of 1536.
-    {"TurnedOutput", {{{"DSI-1", 1920, 1080, 1, WL_OUTPUT_TRANSFORM_90}}, nullptr, {}, 0}, WhileNoticeUp::nothing,
+    {"TurnedOutput", {{{"DSI-1", 1920, 1080, 1, WL_OUTPUT_TRANSFORM_90}}, nullptr, {}, 0, nullptr}, WhileNoticeUp::nothing,
      nullptr, 1, 1528, 1509, 1, -1, -1},
     // The second output, 1440 high at scale 2, is the primary: a side of 1152.
     {"KdePrimaryOutput",
-     {{{"HDMI-A-1", 1920, 1080, 1, 0}, {"DP-1", 2560, 1440, 2, 0}}, "DP-1", {}, 0}, WhileNoticeUp::nothing,
+     {{{"HDMI-A-1", 1920, 1080, 1, 0}, {"DP-1", 2560, 1440, 2, 0}}, "DP-1", {}, 0, nullptr}, WhileNoticeUp::nothing,
      nullptr, 2, 1144, 1126, 2, -1, -1},
     {"KdeOutputOrder",
-     {{{"HDMI-A-1", 1920, 1080, 1, 0}, {"DP-1", 2560, 1440, 2, 0}}, nullptr, {"DP-1", "HDMI-A-1"}, 0},
+     {{{"HDMI-A-1", 1920, 1080, 1, 0}, {"DP-1", 2560, 1440, 2, 0}}, nullptr, {"DP-1", "HDMI-A-1"}, 0, nullptr},
      WhileNoticeUp::nothing, nullptr, 2, 1144, 1126, 2, -1, -1},
     // The notice comes on the first output; the window is sized by the new primary.
     {"PrimaryMovesWhileTheNoticeIsUp",
-     {{{"HDMI-A-1", 1920, 1080, 1, 0}, {"DP-1", 2560, 1440, 1, 0}}, "HDMI-A-1", {}, 0},
+     {{{"HDMI-A-1", 1920, 1080, 1, 0}, {"DP-1", 2560, 1440, 1, 0}}, "HDMI-A-1", {}, 0, nullptr},
      WhileNoticeUp::primaryMoves, "DP-1", 1, 1144, 1125, 1, -1, -1},
+    // The window is sized by the primary, and put on an output of another
+    // scale after its first frame: the frames after it at that scale.
+    {"OnAnOutputOfAnotherScale",
+     {{{"HDMI-A-1", 1920, 1080, 1, 0}, {"DP-1", 2560, 1440, 2, 0}}, nullptr, {}, 0, "DP-1"},
+     WhileNoticeUp::nothing, nullptr, 1, 856, 838, 2, -1, -1},
     // The primary goes: the first output left stands for it.
     {"PrimaryUnpluggedWhileTheNoticeIsUp",
-     {{{"HDMI-A-1", 1920, 1080, 1, 0}, {"DP-1", 2560, 1440, 2, 0}}, "DP-1", {}, 0},
+     {{{"HDMI-A-1", 1920, 1080, 1, 0}, {"DP-1", 2560, 1440, 2, 0}}, "DP-1", {}, 0, nullptr},
      WhileNoticeUp::primaryUnplugged, "DP-1", 2, 856, 837, 1, -1, -1},
 };
 
@@ -101,6 +106,10 @@ TEST_P(WaylandOutputs, TheWindowIsDrawnInThePrimaryOutputsDevicePixels) {
     TestSurface* window = nullptr;
     dispatchUntil(compositor, 60, [&] { return (window = shownToplevel(compositor, mainTitle)) != nullptr; });
     ASSERT_NE(window, nullptr) << "no window after the notice; the program's status " << compositor->clientStatus;
+    // A few frames shown, so that any change the first one brought is drawn.
+    compositor->framesToShow = 3;
+    dispatchUntil(compositor, 60, [&] { return window->buffers >= 4; });
+    EXPECT_GE(window->buffers, 4) << "frames drawn after the compositor showed them";
     closeToplevel(window);
     dispatchUntil(compositor, 60, [&] { return compositor->clientStatus != -1; });
     ASSERT_NE(compositor->clientStatus, -1) << "the program went on after the close";
@@ -112,9 +121,10 @@ TEST_P(WaylandOutputs, TheWindowIsDrawnInThePrimaryOutputsDevicePixels) {
     EXPECT_EQ(window->bufferScale, c.bufferScale) << "the buffer scale";
     EXPECT_EQ(window->destinationWidth, c.destinationWidth) << "the viewport's destination width";
     EXPECT_EQ(window->destinationHeight, c.destinationHeight) << "the viewport's destination height";
+    EXPECT_EQ(window->misfitBuffers, 0) << "buffers whose size is no multiple of their scale, of " << window->buffers;
 }
 
-INSTANTIATE_TEST_SUITE_P(Compositors, WaylandOutputs, testing::ValuesIn(outputCases),
+INSTANTIATE_TEST_SUITE_P(TestCompositor, WaylandOutputs, testing::ValuesIn(outputCases),
                          [](const testing::TestParamInfo<OutputCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -91,14 +91,29 @@ TestOutput* homeOutput(TestCompositor* compositor) {
     return first;
 }
 
+TestOutput* windowOutput(TestCompositor* compositor) {
+    for (TestOutput* output : compositor->outputs) {
+        const char* name = compositor->spec.windowOutput;
+        if (output->removed == 0 && name != nullptr && output->spec.name == std::string(name)) {
+            return output;
+        }
+    }
+    return homeOutput(compositor);
+}
+
 // ---- surfaces ----
 
 void attach(wl_client*, wl_resource* resource, wl_resource* buffer, int32_t, int32_t) {
     surfaceOf(resource)->pendingBuffer = buffer;
 }
 
-void frame(wl_client* client, wl_resource*, uint32_t id) {
-    wl_resource_create(client, &wl_callback_interface, 1, id);
+void frameCallbackGone(wl_resource* callback) { forget(compositorOf(callback)->frameCallbacks, callback); }
+
+void frame(wl_client* client, wl_resource* resource, uint32_t id) {
+    TestCompositor* compositor = surfaceOf(resource)->compositor;
+    wl_resource* callback = wl_resource_create(client, &wl_callback_interface, 1, id);
+    wl_resource_set_implementation(callback, nullptr, compositor, frameCallbackGone);
+    compositor->frameCallbacks.push_back(callback);
 }
 
 void setBufferScale(wl_client*, wl_resource* resource, int32_t scale) { surfaceOf(resource)->pendingScale = scale; }
@@ -121,10 +136,12 @@ void commit(wl_client* client, wl_resource* resource) {
         surface->destinationHeight = surface->pendingDestinationHeight;
         surface->bufferWidth = wl_shm_buffer_get_width(buffer);
         surface->bufferHeight = wl_shm_buffer_get_height(buffer);
+        int scale = surface->bufferScale > 0 ? surface->bufferScale : 1;
+        surface->misfitBuffers += surface->bufferWidth % scale != 0 || surface->bufferHeight % scale != 0 ? 1 : 0;
         wl_buffer_send_release(surface->pendingBuffer);
         if (surface->entered == 0) {
             surface->entered = 1;
-            TestOutput* home = homeOutput(compositor);
+            TestOutput* home = windowOutput(compositor);
             for (wl_resource* output : home != nullptr ? home->resources : std::vector<wl_resource*>{}) {
                 if (wl_resource_get_client(output) == client) {
                     wl_surface_send_enter(resource, output);
@@ -485,6 +502,14 @@ int runClient(TestCompositor* compositor, const char* program, std::string* why)
 int dispatchOnce(TestCompositor* compositor, int milliseconds) {
     if (compositor->client > 0 && compositor->clientStatus != -1) {
         return 0;
+    }
+    if (compositor->framesToShow > 0 && !compositor->frameCallbacks.empty()) {
+        compositor->framesToShow -= 1;
+        std::vector<wl_resource*> callbacks = compositor->frameCallbacks;
+        for (wl_resource* callback : callbacks) {
+            wl_callback_send_done(callback, 0);
+            wl_resource_destroy(callback);
+        }
     }
     wl_display_flush_clients(compositor->display);
     wl_event_loop_dispatch(wl_display_get_event_loop(compositor->display), milliseconds);

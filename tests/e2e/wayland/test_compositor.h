@@ -6,8 +6,9 @@
 // xdg_wm_base, server-side decorations, wl_output (mode, scale, transform,
 // name), a seat with a keyboard, wp_viewporter, and, where asked,
 // wp_fractional_scale_manager_v1 and KDE's primary output and output order.
-// It never sends a frame callback's done: a client that paces its frames by
-// them draws one and then waits, taking no processor time.
+// It sends a frame callback's done only for the frames a test lets through:
+// a client that paces its frames by them otherwise draws one and then
+// waits, taking no processor time.
 #pragma once
 
 #include <sys/types.h>
@@ -30,6 +31,7 @@ struct TestCompositorSpec {
     const char* primary;              // KDE's primary output names it; null: no such global
     std::vector<const char*> order;   // KDE's output order; empty: no such global
     int preferred120;                 // the fractional scale offered, in 120ths; 0: none
+    const char* windowOutput;         // the output windows are put on; null: the primary
 };
 
 // What a surface showed at its last commit that brought a buffer.
@@ -57,6 +59,9 @@ struct TestSurface {
     int destinationHeight;
     int configureSent;
     int entered;
+    // Buffers whose size is no multiple of their scale: a compositor that
+    // holds to wl_surface's rule ends the client for one.
+    int misfitBuffers;
 };
 
 struct TestOutput {
@@ -76,6 +81,8 @@ struct TestCompositor {
     std::vector<TestSurface*> surfaces;
     std::vector<wl_resource*> primaryResources;
     std::vector<wl_resource*> keyboards;
+    std::vector<wl_resource*> frameCallbacks;  // asked, not yet done
+    int framesToShow;  // rounds of frame callbacks still to be done
     pid_t client;
     int clientStatus;  // the wait status once it ended; -1 before
 };
