@@ -38,37 +38,41 @@ struct OutputCase {
 // its client area the one inside Win32's classic frame (8 pixels narrower,
 // 27 lower): the compositor draws the frame.
 const OutputCase outputCases[] = {
-    {"Unscaled", {{{"HDMI-A-1", 1920, 1080, 1, 0}}, nullptr, {}, 0, nullptr}, WhileNoticeUp::nothing, nullptr, 1,
+    {"Unscaled", {{{"HDMI-A-1", 1920, 1080, 1, 0}}, nullptr, {}, 0, nullptr, 0}, WhileNoticeUp::nothing, nullptr, 1,
      856, 837, 1, -1, -1},
     // A side of 1296: at buffer scale 2 the drawable is a row taller.
-    {"IntegerScale", {{{"DP-1", 2880, 1620, 2, 0}}, nullptr, {}, 0, nullptr}, WhileNoticeUp::nothing, nullptr, 2,
+    {"IntegerScale", {{{"DP-1", 2880, 1620, 2, 0}}, nullptr, {}, 0, nullptr, 0}, WhileNoticeUp::nothing, nullptr, 2,
      1288, 1270, 2, -1, -1},
     // At 1.5 (180/120) the buffer is the client area at buffer scale 1, and
     // the viewport shows it at two thirds of that.
-    {"FractionalScale", {{{"DP-1", 2880, 1620, 2, 0}}, nullptr, {}, 180, nullptr}, WhileNoticeUp::nothing, nullptr, 2,
+    {"FractionalScale", {{{"DP-1", 2880, 1620, 2, 0}}, nullptr, {}, 180, nullptr, 0}, WhileNoticeUp::nothing, nullptr, 2,
      1288, 1269, 1, 859, 846},
     // A 1920x1080 panel turned a quarter is 1920 high: a side of 1536.
-    {"TurnedOutput", {{{"DSI-1", 1920, 1080, 1, WL_OUTPUT_TRANSFORM_90}}, nullptr, {}, 0, nullptr}, WhileNoticeUp::nothing,
+    {"TurnedOutput", {{{"DSI-1", 1920, 1080, 1, WL_OUTPUT_TRANSFORM_90}}, nullptr, {}, 0, nullptr, 0}, WhileNoticeUp::nothing,
      nullptr, 1, 1528, 1509, 1, -1, -1},
     // The second output, 1440 high at scale 2, is the primary: a side of 1152.
     {"KdePrimaryOutput",
-     {{{"HDMI-A-1", 1920, 1080, 1, 0}, {"DP-1", 2560, 1440, 2, 0}}, "DP-1", {}, 0, nullptr}, WhileNoticeUp::nothing,
+     {{{"HDMI-A-1", 1920, 1080, 1, 0}, {"DP-1", 2560, 1440, 2, 0}}, "DP-1", {}, 0, nullptr, 0}, WhileNoticeUp::nothing,
      nullptr, 2, 1144, 1126, 2, -1, -1},
+    // Outputs of wl_output's version 3 have their names from xdg-output.
+    {"KdePrimaryOutputNamedByXdgOutput",
+     {{{"HDMI-A-1", 1920, 1080, 1, 0}, {"DP-1", 2560, 1440, 2, 0}}, "DP-1", {}, 0, nullptr, 3},
+     WhileNoticeUp::nothing, nullptr, 2, 1144, 1126, 2, -1, -1},
     {"KdeOutputOrder",
-     {{{"HDMI-A-1", 1920, 1080, 1, 0}, {"DP-1", 2560, 1440, 2, 0}}, nullptr, {"DP-1", "HDMI-A-1"}, 0, nullptr},
+     {{{"HDMI-A-1", 1920, 1080, 1, 0}, {"DP-1", 2560, 1440, 2, 0}}, nullptr, {"DP-1", "HDMI-A-1"}, 0, nullptr, 0},
      WhileNoticeUp::nothing, nullptr, 2, 1144, 1126, 2, -1, -1},
     // The notice comes on the first output; the window is sized by the new primary.
     {"PrimaryMovesWhileTheNoticeIsUp",
-     {{{"HDMI-A-1", 1920, 1080, 1, 0}, {"DP-1", 2560, 1440, 1, 0}}, "HDMI-A-1", {}, 0, nullptr},
+     {{{"HDMI-A-1", 1920, 1080, 1, 0}, {"DP-1", 2560, 1440, 1, 0}}, "HDMI-A-1", {}, 0, nullptr, 0},
      WhileNoticeUp::primaryMoves, "DP-1", 1, 1144, 1125, 1, -1, -1},
     // The window is sized by the primary, and put on an output of another
     // scale after its first frame: the frames after it at that scale.
     {"OnAnOutputOfAnotherScale",
-     {{{"HDMI-A-1", 1920, 1080, 1, 0}, {"DP-1", 2560, 1440, 2, 0}}, nullptr, {}, 0, "DP-1"},
+     {{{"HDMI-A-1", 1920, 1080, 1, 0}, {"DP-1", 2560, 1440, 2, 0}}, nullptr, {}, 0, "DP-1", 0},
      WhileNoticeUp::nothing, nullptr, 1, 856, 838, 2, -1, -1},
     // The primary goes: the first output left stands for it.
     {"PrimaryUnpluggedWhileTheNoticeIsUp",
-     {{{"HDMI-A-1", 1920, 1080, 1, 0}, {"DP-1", 2560, 1440, 2, 0}}, "DP-1", {}, 0, nullptr},
+     {{{"HDMI-A-1", 1920, 1080, 1, 0}, {"DP-1", 2560, 1440, 2, 0}}, "DP-1", {}, 0, nullptr, 0},
      WhileNoticeUp::primaryUnplugged, "DP-1", 2, 856, 837, 1, -1, -1},
 };
 

@@ -22,6 +22,7 @@
 #include "kde-primary-output-v1-server.h"
 #include "viewporter-server.h"
 #include "xdg-decoration-unstable-v1-server.h"
+#include "xdg-output-unstable-v1-server.h"
 #include "xdg-shell-server.h"
 
 extern char** environ;
@@ -71,6 +72,38 @@ void bindOutput(wl_client* client, void* data, uint32_t version, uint32_t id) {
         wl_output_send_name(resource, spec.name);
     }
     wl_output_send_done(resource);
+}
+
+// xdg-output's description: the logical size, and the name, which is the
+// only one an output of wl_output's version 3 or before has.
+const struct zxdg_output_v1_interface logicalOutputRequests = {destroyResource};
+
+void getLogicalOutput(wl_client* client, wl_resource* resource, uint32_t id, wl_resource* outputResource) {
+    TestOutput* output = static_cast<TestOutput*>(wl_resource_get_user_data(outputResource));
+    int version = wl_resource_get_version(resource);
+    wl_resource* logical = wl_resource_create(client, &zxdg_output_v1_interface, version, id);
+    wl_resource_set_implementation(logical, &logicalOutputRequests, nullptr, nullptr);
+    const TestOutputSpec& spec = output->spec;
+    int turned = (spec.transform & 1) != 0;
+    zxdg_output_v1_send_logical_position(logical, 0, 0);
+    zxdg_output_v1_send_logical_size(logical, (turned ? spec.height : spec.width) / spec.scale,
+                                     (turned ? spec.width : spec.height) / spec.scale);
+    if (version >= ZXDG_OUTPUT_V1_NAME_SINCE_VERSION) {
+        zxdg_output_v1_send_name(logical, spec.name);
+    }
+    // From version 3, wl_output's done ends xdg-output's description too.
+    if (version >= 3) {
+        wl_output_send_done(outputResource);
+    } else {
+        zxdg_output_v1_send_done(logical);
+    }
+}
+
+const struct zxdg_output_manager_v1_interface logicalOutputsRequests = {destroyResource, getLogicalOutput};
+
+void bindLogicalOutputs(wl_client* client, void*, uint32_t version, uint32_t id) {
+    wl_resource* resource = wl_resource_create(client, &zxdg_output_manager_v1_interface, (int)version, id);
+    wl_resource_set_implementation(resource, &logicalOutputsRequests, nullptr, nullptr);
 }
 
 // The output a new window goes to: the one KDE's protocols call primary, else the first.
@@ -434,6 +467,7 @@ TestCompositor* startTestCompositor(const TestCompositorSpec& spec, std::string*
     wl_global_create(display, &zxdg_decoration_manager_v1_interface, 1, compositor, bindDecorations);
     wl_global_create(display, &wl_seat_interface, 5, compositor, bindSeat);
     wl_global_create(display, &wp_viewporter_interface, 1, compositor, bindViewporter);
+    wl_global_create(display, &zxdg_output_manager_v1_interface, 3, compositor, bindLogicalOutputs);
     if (spec.preferred120 > 0) {
         wl_global_create(display, &wp_fractional_scale_manager_v1_interface, 1, compositor, bindFractionalScales);
     }
@@ -446,7 +480,8 @@ TestCompositor* startTestCompositor(const TestCompositorSpec& spec, std::string*
     for (const TestOutputSpec& outputSpec : spec.outputs) {
         TestOutput* output = new TestOutput{};
         output->spec = outputSpec;
-        output->global = wl_global_create(display, &wl_output_interface, 4, output, bindOutput);
+        int version = spec.outputVersion > 0 ? spec.outputVersion : 4;
+        output->global = wl_global_create(display, &wl_output_interface, version, output, bindOutput);
         compositor->outputs.push_back(output);
     }
     return compositor;

@@ -4,7 +4,8 @@
 // did with the outputs it was shown, and shows nothing. It offers
 // wl_compositor, wl_shm (through which Mesa's software EGL presents),
 // xdg_wm_base, server-side decorations, wl_output (mode, scale, transform,
-// name), a seat with a keyboard, wp_viewporter, and, where asked,
+// name) and xdg-output (logical size, name), a seat with a keyboard,
+// wp_viewporter, and, where asked,
 // wp_fractional_scale_manager_v1 and KDE's primary output and output order.
 // It sends a frame callback's done only for the frames a test lets through:
 // a client that paces its frames by them otherwise draws one and then
@@ -32,6 +33,7 @@ struct TestCompositorSpec {
     std::vector<const char*> order;   // KDE's output order; empty: no such global
     int preferred120;                 // the fractional scale offered, in 120ths; 0: none
     const char* windowOutput;         // the output windows are put on; null: the primary
+    int outputVersion;                // wl_output's offered; 0: 4, which names outputs
 };
 
 // What a surface showed at its last commit that brought a buffer.
