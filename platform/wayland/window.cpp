@@ -322,7 +322,8 @@ void sendScale(WaylandWindow* native) {
         native->sentScale = native->scale;
         wl_surface_set_buffer_scale(native->surface, native->scale);
     }
-    if (native->viewport != nullptr && (native->sentDestinationWidth != width || native->sentDestinationHeight != height)) {
+    if (native->viewport != nullptr &&
+        (native->sentDestinationWidth != width || native->sentDestinationHeight != height)) {
         native->sentDestinationWidth = width;
         native->sentDestinationHeight = height;
         wp_viewport_set_destination(native->viewport, width, height);

@@ -45,11 +45,11 @@ const OutputCase outputCases[] = {
      1288, 1270, 2, -1, -1},
     // At 1.5 (180/120) the buffer is the client area at buffer scale 1, and
     // the viewport shows it at two thirds of that.
-    {"FractionalScale", {{{"DP-1", 2880, 1620, 2, 0}}, nullptr, {}, 180, nullptr, 0}, WhileNoticeUp::nothing, nullptr, 2,
-     1288, 1269, 1, 859, 846},
+    {"FractionalScale", {{{"DP-1", 2880, 1620, 2, 0}}, nullptr, {}, 180, nullptr, 0}, WhileNoticeUp::nothing,
+     nullptr, 2, 1288, 1269, 1, 859, 846},
     // A 1920x1080 panel turned a quarter is 1920 high: a side of 1536.
-    {"TurnedOutput", {{{"DSI-1", 1920, 1080, 1, WL_OUTPUT_TRANSFORM_90}}, nullptr, {}, 0, nullptr, 0}, WhileNoticeUp::nothing,
-     nullptr, 1, 1528, 1509, 1, -1, -1},
+    {"TurnedOutput", {{{"DSI-1", 1920, 1080, 1, WL_OUTPUT_TRANSFORM_90}}, nullptr, {}, 0, nullptr, 0},
+     WhileNoticeUp::nothing, nullptr, 1, 1528, 1509, 1, -1, -1},
     // The second output, 1440 high at scale 2, is the primary: a side of 1152.
     {"KdePrimaryOutput",
      {{{"HDMI-A-1", 1920, 1080, 1, 0}, {"DP-1", 2560, 1440, 2, 0}}, "DP-1", {}, 0, nullptr, 0}, WhileNoticeUp::nothing,

@@ -162,7 +162,8 @@ void commit(wl_client* client, wl_resource* resource) {
         wl_array_release(&states);
         xdg_surface_send_configure(surface->shellSurface, wl_display_next_serial(compositor->display));
     }
-    if (wl_shm_buffer* buffer = surface->pendingBuffer != nullptr ? wl_shm_buffer_get(surface->pendingBuffer) : nullptr) {
+    wl_shm_buffer* buffer = surface->pendingBuffer != nullptr ? wl_shm_buffer_get(surface->pendingBuffer) : nullptr;
+    if (buffer != nullptr) {
         surface->buffers += 1;
         surface->bufferScale = surface->pendingScale;
         surface->destinationWidth = surface->pendingDestinationWidth;
@@ -583,7 +584,8 @@ void removeOutput(TestCompositor* compositor, const char* name) {
 
 void typeKey(TestCompositor* compositor, TestSurface* surface, unsigned evdev) {
     for (wl_resource* keyboard : compositor->keyboards) {
-        if (surface->resource == nullptr || wl_resource_get_client(keyboard) != wl_resource_get_client(surface->resource)) {
+        if (surface->resource == nullptr ||
+            wl_resource_get_client(keyboard) != wl_resource_get_client(surface->resource)) {
             continue;
         }
         uint32_t serial = wl_display_next_serial(compositor->display);
