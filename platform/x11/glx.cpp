@@ -11,10 +11,12 @@
 // dynamic loader, and the processor, busy for tens of milliseconds. The
 // configurations belong to the connection they were read on, so a
 // connection of the thread's own would leave the main one to load them again
-// after the box. Besides, the thread makes and drops one context of its own
-// (readyFirstContext). It calls nothing the program sees, so the program's
-// calls and their results are those of a start-up that read the formats
-// when ChoosePixelFormat first asked.
+// after the box. Besides, the thread makes the context for the format the
+// program most likely chooses, which wglCreateContext takes when it is the
+// one chosen (makeReadyContext), and fills the GL dispatch with a context of
+// its own (readyDispatch). It calls nothing the program sees, so the
+// program's calls and their results are those of a start-up that read the
+// formats when ChoosePixelFormat first asked.
 #include <GL/glx.h>
 #include <pthread.h>
 #include <semaphore.h>
@@ -213,21 +215,81 @@ std::vector<PixelFormat> readPixelFormats(std::string* emptyReason) {
     return formats;
 }
 
-// The driver's first context in a process readies what every later one
-// shares (its code generator, above all): a context made and dropped here
-// leaves the program's own to make only itself.
-void readyFirstContext(const std::vector<PixelFormat>& formats) {
+// The context for the format the program most likely chooses, made while
+// the notice waits: the driver's first context in a process also readies
+// what every later one shares, so it costs the most. wglCreateContext takes
+// it when its format is the one chosen, and drops it otherwise. Its
+// configuration's id, and the GLX errors seen since it was asked for: one
+// means the server refused it.
+GLXContext readyContext = nullptr;
+int readyConfigId = 0;
+std::atomic<int> glxOpcode{-1};
+std::atomic<int> glxErrors{0};
+
+void makeReadyContext(const std::vector<PixelFormat>& formats) {
+    int likely = likelyPixelFormat(formats);
+    int opcode = 0;
+    int firstEvent = 0;
+    int firstError = 0;
+    if (likely == 0 || XQueryExtension(xDisplay(), "GLX", &opcode, &firstEvent, &firstError) == False) {
+        return;
+    }
+    glxOpcode.store(opcode);
+    GLXFBConfig config = static_cast<GLXFBConfig>(formats[likely - 1].config);
+    glxErrors.store(0);
+    GLXContext context = glXCreateNewContext(xDisplay(), config, GLX_RGBA_TYPE, nullptr, True);
+    // Its errors, if any, have come once the server has answered.
+    XSync(xDisplay(), False);
+    if (context != nullptr && glxErrors.load() != 0) {
+        glXDestroyContext(xDisplay(), context);
+        context = nullptr;
+    }
+    readyConfigId = attribute(config, GLX_FBCONFIG_ID);
+    readyContext = context;
+}
+
+// A process's first make-current fills the GL library's dispatch, a lookup
+// of every GL function by name that takes milliseconds. A context of the
+// thread's own, made current once on a pbuffer and dropped, leaves the
+// program's first make-current to bind only its own context; the program's
+// context itself is not made current here, since its first binding sets its
+// viewport and its draw buffer from the drawable.
+void readyDispatch(const std::vector<PixelFormat>& formats) {
     for (const PixelFormat& format : formats) {
-        if (format.description.iPixelType != PFD_TYPE_RGBA) {
+        GLXFBConfig config = static_cast<GLXFBConfig>(format.config);
+        if (format.description.iPixelType != PFD_TYPE_RGBA ||
+            (attribute(config, GLX_DRAWABLE_TYPE) & GLX_PBUFFER_BIT) == 0) {
             continue;
         }
-        GLXContext context = glXCreateNewContext(xDisplay(), static_cast<GLXFBConfig>(format.config), GLX_RGBA_TYPE,
-                                                 nullptr, True);
+        const int size[] = {GLX_PBUFFER_WIDTH, 1, GLX_PBUFFER_HEIGHT, 1, None};
+        GLXPbuffer pbuffer = glXCreatePbuffer(xDisplay(), config, size);
+        GLXContext context = glXCreateNewContext(xDisplay(), config, GLX_RGBA_TYPE, nullptr, True);
+        if (pbuffer != None && context != nullptr &&
+            glXMakeContextCurrent(xDisplay(), pbuffer, pbuffer, context) != False) {
+            glXMakeContextCurrent(xDisplay(), None, None, nullptr);
+        }
         if (context != nullptr) {
             glXDestroyContext(xDisplay(), context);
         }
+        if (pbuffer != None) {
+            glXDestroyPbuffer(xDisplay(), pbuffer);
+        }
         return;
     }
+}
+
+// The ready context when it is the one wglCreateContext would make for
+// `format`, else null; either way it is no longer ready.
+GLXContext takeReadyContext(const PixelFormat& format) {
+    finishReadingPixelFormats();
+    GLXContext context = readyContext;
+    readyContext = nullptr;
+    if (context != nullptr && (format.description.iPixelType != PFD_TYPE_RGBA ||
+                               attribute(static_cast<GLXFBConfig>(format.config), GLX_FBCONFIG_ID) != readyConfigId)) {
+        glXDestroyContext(xDisplay(), context);
+        context = nullptr;
+    }
+    return context;
 }
 
 // The reading thread and what it found.
@@ -246,7 +308,8 @@ void* readInBackground(void*) {
     }
     if (readerCancelled.load() == 0) {
         readFormats = readPixelFormats(&readReason);
-        readyFirstContext(readFormats);
+        makeReadyContext(readFormats);
+        readyDispatch(readFormats);
         // The errors of the thread's requests come back here, and are let
         // pass, not later into a trap of the program's.
         XSync(xDisplay(), False);
@@ -299,6 +362,21 @@ void stopReadingPixelFormats(void) {
         readerCancelled.store(1);
     }
     finishReadingPixelFormats();
+    if (readyContext != nullptr) {
+        glXDestroyContext(xDisplay(), readyContext);
+        readyContext = nullptr;
+    }
+}
+
+void noteXError(const XErrorEvent& error) {
+    if (error.request_code == glxOpcode.load()) {
+        glxErrors.fetch_add(1);
+    }
+}
+
+void* readyGlContext(void) {
+    finishReadingPixelFormats();
+    return readyContext;
 }
 
 std::vector<PixelFormat> backendPixelFormats(std::string* emptyReason) {
@@ -311,6 +389,9 @@ std::vector<PixelFormat> backendPixelFormats(std::string* emptyReason) {
 }
 
 void* backendCreateContext(const PixelFormat& format, std::string* why) {
+    if (GLXContext ready = takeReadyContext(format)) {
+        return ready;
+    }
     Display* display = xDisplay();
     GLXFBConfig config = static_cast<GLXFBConfig>(format.config);
     int renderType = format.description.iPixelType == PFD_TYPE_RGBA ? GLX_RGBA_TYPE : GLX_COLOR_INDEX_TYPE;

@@ -138,5 +138,11 @@ int readingPixelFormats(void);
 void finishReadingPixelFormats(void);
 // Before the connection closes: a thread not yet let read reads nothing.
 void stopReadingPixelFormats(void);
+// Every X error, whichever thread reads it: one of a GLX request while the
+// thread makes its context means the server refused that context.
+void noteXError(const XErrorEvent& error);
+// The thread's context for the likely pixel format while it waits for its
+// wglCreateContext (once the thread is done), else null.
+void* readyGlContext(void);
 // The window's swap interval is asked for afresh if its id comes back.
 void forgetSyncOf(Window xWindow);
