@@ -13,10 +13,11 @@
 // connection of the thread's own would leave the main one to load them again
 // after the box. Besides, the thread makes the context for the format the
 // program most likely chooses, which wglCreateContext takes when it is the
-// one chosen (makeReadyContext), and fills the GL dispatch with a context of
-// its own (readyDispatch). It calls nothing the program sees, so the
-// program's calls and their results are those of a start-up that read the
-// formats when ChoosePixelFormat first asked.
+// one chosen (makeReadyContext), readies the driver's dispatch and code
+// generator with a context of its own (readyDriver), and makes the arrow
+// cursor. It calls nothing the program sees, so the program's calls and
+// their results are those of a start-up that read the formats when
+// ChoosePixelFormat first asked.
 #include <GL/glx.h>
 #include <pthread.h>
 #include <semaphore.h>
@@ -248,24 +249,61 @@ void makeReadyContext(const std::vector<PixelFormat>& formats) {
     readyContext = context;
 }
 
+// The GL calls of the layer's own go through the driver's entry points, not
+// the GL library's symbols: they are no part of the program's calls.
+template <typename Function>
+Function glEntry(const char* name) {
+    return reinterpret_cast<Function>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
+}
+
+// One lit, depth-tested triangle: the driver's first drawing in a process
+// starts its code generator, whose set-up is paid once, and the program's
+// first frame finds it going.
+void drawFirstTriangle(void) {
+    auto enable = glEntry<void (*)(GLenum)>("glEnable");
+    auto clear = glEntry<void (*)(GLbitfield)>("glClear");
+    auto begin = glEntry<void (*)(GLenum)>("glBegin");
+    auto end = glEntry<void (*)(void)>("glEnd");
+    auto normal = glEntry<void (*)(GLfloat, GLfloat, GLfloat)>("glNormal3f");
+    auto vertex = glEntry<void (*)(GLfloat, GLfloat, GLfloat)>("glVertex3f");
+    auto finish = glEntry<void (*)(void)>("glFinish");
+    if (enable == nullptr || clear == nullptr || begin == nullptr || end == nullptr || normal == nullptr ||
+        vertex == nullptr || finish == nullptr) {
+        return;
+    }
+    enable(GL_DEPTH_TEST);
+    enable(GL_LIGHTING);
+    enable(GL_LIGHT0);
+    clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    begin(GL_TRIANGLES);
+    normal(0.0f, 0.0f, 1.0f);
+    vertex(-1.0f, -1.0f, 0.0f);
+    vertex(1.0f, -1.0f, 0.0f);
+    vertex(0.0f, 1.0f, 0.0f);
+    end();
+    finish();
+}
+
 // A process's first make-current fills the GL library's dispatch, a lookup
-// of every GL function by name that takes milliseconds. A context of the
-// thread's own, made current once on a pbuffer and dropped, leaves the
-// program's first make-current to bind only its own context; the program's
-// context itself is not made current here, since its first binding sets its
-// viewport and its draw buffer from the drawable.
-void readyDispatch(const std::vector<PixelFormat>& formats) {
+// of every GL function by name that takes milliseconds, and its first
+// drawing starts the driver's code generator. A context of the thread's
+// own, made current on a pbuffer, drawn in once and dropped, leaves the
+// program's first make-current and frame to do only their own work. The
+// program's context itself is never made current here, since its first
+// binding sets its viewport and its draw buffer from the drawable.
+void readyDriver(const std::vector<PixelFormat>& formats) {
     for (const PixelFormat& format : formats) {
         GLXFBConfig config = static_cast<GLXFBConfig>(format.config);
         if (format.description.iPixelType != PFD_TYPE_RGBA ||
             (attribute(config, GLX_DRAWABLE_TYPE) & GLX_PBUFFER_BIT) == 0) {
             continue;
         }
-        const int size[] = {GLX_PBUFFER_WIDTH, 1, GLX_PBUFFER_HEIGHT, 1, None};
+        const int size[] = {GLX_PBUFFER_WIDTH, 16, GLX_PBUFFER_HEIGHT, 16, None};
         GLXPbuffer pbuffer = glXCreatePbuffer(xDisplay(), config, size);
         GLXContext context = glXCreateNewContext(xDisplay(), config, GLX_RGBA_TYPE, nullptr, True);
         if (pbuffer != None && context != nullptr &&
             glXMakeContextCurrent(xDisplay(), pbuffer, pbuffer, context) != False) {
+            drawFirstTriangle();
             glXMakeContextCurrent(xDisplay(), None, None, nullptr);
         }
         if (context != nullptr) {
@@ -300,6 +338,7 @@ int readerReleased = 0;
 sem_t readerGate;  // posted when the program first waits
 std::atomic<int> readerCancelled{0};  // the program ends before it waited
 std::atomic<int> readerRunning{0};
+std::atomic<int> formatsWanted{0};  // the program waits for the thread
 std::vector<PixelFormat>& readFormats = *new std::vector<PixelFormat>;
 std::string& readReason = *new std::string;
 
@@ -309,7 +348,12 @@ void* readInBackground(void*) {
     if (readerCancelled.load() == 0) {
         readFormats = readPixelFormats(&readReason);
         makeReadyContext(readFormats);
-        readyDispatch(readFormats);
+        // Work the program would not do itself, worth it only while the
+        // user still reads the notice.
+        if (formatsWanted.load() == 0) {
+            readyDriver(readFormats);
+        }
+        readyArrowCursor();
         // The errors of the thread's requests come back here, and are let
         // pass, not later into a trap of the program's.
         XSync(xDisplay(), False);
@@ -350,6 +394,7 @@ void letPixelFormatsBeRead(void) {
 int readingPixelFormats(void) { return readerRunning.load(std::memory_order_acquire); }
 
 void finishReadingPixelFormats(void) {
+    formatsWanted.store(1);
     letPixelFormatsBeRead();
     if (readerStarted != 0 && readerJoined == 0) {
         pthread_join(reader, nullptr);

@@ -97,6 +97,10 @@ struct ManagerState {
 ManagerState managerState(Window w);
 // Ends what `state` holds and puts the window back; 1 when it held something.
 int endManagerState(WindowRecord* window, const ManagerState& state);
+// The standard arrow, the cursor of nearly every window class, made while
+// the notice waits: the cursor theme's files and the server's cursor
+// extensions cost milliseconds on the way to the first frame.
+void readyArrowCursor(void);
 // The events every window of ours selects.
 extern const long windowEventMask;
 // The frame the window manager states around the window, to the core;
