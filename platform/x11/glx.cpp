@@ -19,6 +19,7 @@
 // their results are those of a start-up that read the formats when
 // ChoosePixelFormat first asked.
 #include <GL/glx.h>
+#include <malloc.h>
 #include <pthread.h>
 #include <semaphore.h>
 #include <signal.h>
@@ -217,11 +218,9 @@ std::vector<PixelFormat> readPixelFormats(std::string* emptyReason) {
 }
 
 // The context for the format the program most likely chooses, made while
-// the notice waits: the driver's first context in a process also readies
-// what every later one shares, so it costs the most. wglCreateContext takes
-// it when its format is the one chosen, and drops it otherwise. Its
-// configuration's id, and the GLX errors seen since it was asked for: one
-// means the server refused it.
+// the notice waits. wglCreateContext takes it when its format is the one
+// chosen, and drops it otherwise. Its configuration's id, and the GLX
+// errors seen since it was asked for: one means the server refused it.
 GLXContext readyContext = nullptr;
 int readyConfigId = 0;
 std::atomic<int> glxOpcode{-1};
@@ -284,13 +283,14 @@ void drawFirstTriangle(void) {
     finish();
 }
 
-// A process's first make-current fills the GL library's dispatch, a lookup
-// of every GL function by name that takes milliseconds, and its first
-// drawing starts the driver's code generator. A context of the thread's
-// own, made current on a pbuffer, drawn in once and dropped, leaves the
-// program's first make-current and frame to do only their own work. The
-// program's context itself is never made current here, since its first
-// binding sets its viewport and its draw buffer from the drawable.
+// A process's first context readies what every later one shares, its
+// first make-current fills the GL library's dispatch, a lookup of every GL
+// function by name that takes milliseconds, and its first drawing starts
+// the driver's code generator. A context of the thread's own, made current
+// on a pbuffer, drawn in once and dropped, leaves the program's context,
+// its first make-current and its first frame to do only their own work.
+// The program's context itself is never made current here, since its
+// first binding sets its viewport and its draw buffer from the drawable.
 void readyDriver(const std::vector<PixelFormat>& formats) {
     for (const PixelFormat& format : formats) {
         GLXFBConfig config = static_cast<GLXFBConfig>(format.config);
@@ -347,16 +347,21 @@ void* readInBackground(void*) {
     }
     if (readerCancelled.load() == 0) {
         readFormats = readPixelFormats(&readReason);
-        makeReadyContext(readFormats);
         // Work the program would not do itself, worth it only while the
-        // user still reads the notice.
+        // user still reads the notice. Its context goes before the ready one
+        // is made, which then reuses its memory.
         if (formatsWanted.load() == 0) {
             readyDriver(readFormats);
         }
+        makeReadyContext(readFormats);
         readyArrowCursor();
         // The errors of the thread's requests come back here, and are let
         // pass, not later into a trap of the program's.
         XSync(xDisplay(), False);
+        // What the thread freed stays in its own arena of the allocator,
+        // where the main thread's allocations would never reuse it: back to
+        // the system with it.
+        malloc_trim(0);
     }
     readerRunning.store(0, std::memory_order_release);
     return nullptr;
