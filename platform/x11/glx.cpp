@@ -257,8 +257,11 @@ Function glEntry(const char* name) {
 
 // One lit, depth-tested triangle: the driver's first drawing in a process
 // starts its code generator, whose set-up is paid once, and the program's
-// first frame finds it going.
+// first frame finds it going. Under AddressSanitizer its slow unwinding of
+// an allocation made while the code generator registers its frames
+// deadlocks in the unwinder: a sanitized build draws nothing here.
 void drawFirstTriangle(void) {
+#ifndef __SANITIZE_ADDRESS__
     auto enable = glEntry<void (*)(GLenum)>("glEnable");
     auto clear = glEntry<void (*)(GLbitfield)>("glClear");
     auto begin = glEntry<void (*)(GLenum)>("glBegin");
@@ -281,6 +284,7 @@ void drawFirstTriangle(void) {
     vertex(0.0f, 1.0f, 0.0f);
     end();
     finish();
+#endif
 }
 
 // A process's first context readies what every later one shares, its
