@@ -1,14 +1,8 @@
 // The one connection to the X display: opening it, the error handler, the
 // wait for events and quit signals, and the primary monitor.
 #include <X11/extensions/Xrandr.h>
-#include <errno.h>
-#include <poll.h>
-#include <signal.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <string>
 
@@ -135,50 +129,6 @@ int onXConnectionLost(Display* lost) {
     coreFatal("lost the display %s: its X server ended or closed the connection", DisplayString(lost));
 }
 
-// The line the end of the connection gets, made while it can still be made:
-// a fault handler may only write it.
-char lostLine[512] = "";
-int lostLineLength = 0;
-int connectionFd = -1;
-struct sigaction faultBefore = {};
-
-// Whether the server has closed its end of the connection: the reply a
-// thread was waiting for will never come.
-int connectionClosed(void) {
-    pollfd end = {connectionFd, POLLRDHUP, 0};
-    return connectionFd >= 0 && poll(&end, 1, 0) > 0 && (end.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
-}
-
-// The GL driver reads the replies of its own requests on the connection, and
-// when the server goes while it waits for one (the reading thread is inside
-// it while the notice is up), it follows a reply that never came. That is
-// the server's end, and it is told as the connection's end is told; any
-// other fault is left to what handled it before.
-void onFault(int signal) {
-    int saved = errno;
-    if (connectionClosed() != 0) {
-        ssize_t written = write(STDERR_FILENO, lostLine, lostLineLength);
-        (void)written;
-        _exit(1);
-    }
-    sigaction(signal, &faultBefore, nullptr);
-    errno = saved;
-}
-
-void watchForTheServersEnd(void) {
-    connectionFd = ConnectionNumber(display);
-    lostLineLength = std::snprintf(lostLine, sizeof lostLine,
-                                   "%s: lost the display %s: its X server ended or closed the connection\n",
-                                   program_invocation_short_name, DisplayString(display));
-    if (lostLineLength < 0 || lostLineLength >= (int)sizeof lostLine) {
-        lostLineLength = (int)std::strlen(lostLine);
-    }
-    struct sigaction fault = {};
-    fault.sa_handler = onFault;
-    sigemptyset(&fault.sa_mask);
-    sigaction(SIGSEGV, &fault, &faultBefore);
-}
-
 // Every atom the backend and Xlib's helpers ask for, in one round trip at
 // the start: asked one at a time, each costs a round trip of its own, most
 // of them between the notice's dismissal and the first frame. Xlib keeps
@@ -270,9 +220,6 @@ int connectionWaitTimeout(void) {
 }
 
 int backendStart(std::string* why) {
-    // A write to a server that has gone must come back to Xlib as an error
-    // it reports, not end the process by SIGPIPE.
-    signal(SIGPIPE, SIG_IGN);
     startFontSetUp();
     display = XOpenDisplay(nullptr);
     if (display == nullptr) {
@@ -284,7 +231,6 @@ int backendStart(std::string* why) {
     }
     XSetErrorHandler(onXError);
     XSetIOErrorHandler(onXConnectionLost);
-    watchForTheServersEnd();
     startReadingPixelFormats();
     takeOverQuitSignals();
     internKnownAtoms();
@@ -297,7 +243,6 @@ void backendStop(void) {
     finishFontSetUp();
     if (display != nullptr) {
         stopReadingPixelFormats();
-        connectionFd = -1;
         XCloseDisplay(display);
         display = nullptr;
     }

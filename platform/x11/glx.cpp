@@ -378,15 +378,10 @@ void startReadingPixelFormats(void) {
         return;
     }
     // Signals stay the main thread's, as they were before the thread, and
-    // Mesa's own threads, made in here, inherit the mask. A fault is the
-    // faulting thread's own and cannot wait: it stays open, so that the
-    // handler of the server's end sees the driver's.
+    // Mesa's own threads, made in here, inherit the mask.
     sigset_t all;
     sigset_t previous;
     sigfillset(&all);
-    for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
-        sigdelset(&all, fault);
-    }
     pthread_sigmask(SIG_SETMASK, &all, &previous);
     readerRunning.store(1, std::memory_order_release);
     if (pthread_create(&reader, nullptr, readInBackground, nullptr) == 0) {

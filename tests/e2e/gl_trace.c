@@ -13,14 +13,11 @@
 //
 // With VIEWER_GL_HOLD naming a file, glXGetFBConfigs waits until that file
 // exists: the driver's loading made as slow as a test wants. With
-// VIEWER_GL_FAULT set as well, once the hold ends glXGetFBConfigs faults as
-// a driver does that follows a reply it never got: "lost" closes the
-// program's connection first, as the server's end would, "alive" leaves it
-// open. With VIEWER_GL_MARK set, a release and a destroy also set the root
-// window's property VIEWER_GL_MARK to "release" or "destroy" through the
-// program's own connection, so that a client watching the root window sees
-// them among the X events of the program's windows, in the order the server
-// took the program's requests.
+// VIEWER_GL_MARK set, a release and a destroy also set the root window's
+// property VIEWER_GL_MARK to "release" or "destroy" through the program's
+// own connection, so that a client watching the root window sees them among
+// the X events of the program's windows, in the order the server took the
+// program's requests.
 #define _GNU_SOURCE
 #include <EGL/egl.h>
 #include <GL/gl.h>
@@ -30,7 +27,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 static FILE* traceFile(void) {
@@ -97,14 +93,6 @@ GLXFBConfig* glXGetFBConfigs(Display* display, int screen, int* count) {
     const char* hold = getenv("VIEWER_GL_HOLD");
     while (hold != NULL && access(hold, F_OK) != 0) {
         usleep(10000);
-    }
-    const char* fault = getenv("VIEWER_GL_FAULT");
-    if (fault != NULL) {
-        if (strcmp(fault, "lost") == 0) {
-            shutdown(ConnectionNumber(display), SHUT_RDWR);
-        }
-        volatile int* reply = NULL;
-        *count = *reply;
     }
     GLXFBConfig* configs = real(display, screen, count);
     traceLine("configs read");
