@@ -23,9 +23,31 @@ overBox() {
     xdotool mousemove $((x + w / 2)) $((y + h / 2))
 }
 
+# pressReturn: Return with the pointer over the box. On two monitors Wine
+# may move its box to the primary after showing it, once its process has
+# taken the monitors' layout; a Return sent as it moves finds no box under
+# the pointer. So while the box stays up, and only when it has moved since
+# the pointer was put over it, the pointer follows it and Return goes again.
 pressReturn() {
-    overBox
-    keys Return
+    local aimed tries
+    for tries in 1 2 3; do
+        aimed=$(windowGeometry "${WINDOW_OF[$SIDE]}")
+        overBox
+        keys Return
+        waitGone 2 && return 0
+        [ "$(windowGeometry "${WINDOW_OF[$SIDE]}")" != "$aimed" ] || return 0
+        log "$SIDE: the notice moved from $aimed as Return went; again"
+    done
+}
+
+# waitGone SECONDS: whether the notice goes within SECONDS.
+waitGone() {
+    local deadline=$((SECONDS + $1))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        noticeGone && return 0
+        sleep 0.1
+    done
+    return 1
 }
 
 # clickOk: the box's one button sits centred near its bottom edge, at a
