@@ -29,22 +29,24 @@ overBox() {
 # the pointer. So while the box stays up, and only when it has moved since
 # the pointer was put over it, the pointer follows it and Return goes again.
 pressReturn() {
-    local aimed tries
+    local aimed now tries
     for tries in 1 2 3; do
         aimed=$(windowGeometry "${WINDOW_OF[$SIDE]}")
         overBox
         keys Return
-        waitGone 2 && return 0
-        [ "$(windowGeometry "${WINDOW_OF[$SIDE]}")" != "$aimed" ] || return 0
-        log "$SIDE: the notice moved from $aimed as Return went; again"
+        boxGoesWithin 2 && return 0
+        now=$(windowGeometry "${WINDOW_OF[$SIDE]}")
+        [ -n "$now" ] && [ "$now" != "$aimed" ] || return 0
+        log "$SIDE: the notice moved from $aimed to $now as Return went; again"
     done
 }
 
-# waitGone SECONDS: whether the notice goes within SECONDS.
-waitGone() {
+# boxGoesWithin SECONDS: whether the side's box window (not a later box of
+# the same caption) stops being viewable within SECONDS.
+boxGoesWithin() {
     local deadline=$((SECONDS + $1))
     while [ "$SECONDS" -lt "$deadline" ]; do
-        noticeGone && return 0
+        xwininfo -id "${WINDOW_OF[$SIDE]}" 2>/dev/null | grep -q 'Map State: IsViewable' || return 0
         sleep 0.1
     done
     return 1
