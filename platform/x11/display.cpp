@@ -1,6 +1,8 @@
 // The one connection to the X display: opening it, the error handler, the
 // wait for events and quit signals, and the primary monitor.
 #include <X11/extensions/Xrandr.h>
+#include <poll.h>
+#include <sys/socket.h>
 
 #include <cstdlib>
 #include <map>
@@ -125,9 +127,7 @@ void findPrimaryMonitor(void) {
 
 // The server went away under us: no request can be made any more. Xlib
 // would end the process here itself, after two lines of its own.
-int onXConnectionLost(Display* lost) {
-    coreFatal("lost the display %s: its X server ended or closed the connection", DisplayString(lost));
-}
+int onXConnectionLost(Display*) { endForLostDisplay(); }
 
 // Every atom the backend and Xlib's helpers ask for, in one round trip at
 // the start: asked one at a time, each costs a round trip of its own, most
@@ -154,6 +154,25 @@ void internKnownAtoms(void) {
 }  // namespace
 
 Display* xDisplay(void) { return display; }
+
+int xConnectionHungUp(void) {
+    if (display == nullptr) {
+        return 0;
+    }
+    pollfd connection = {ConnectionNumber(display), POLLIN, 0};
+    if (poll(&connection, 1, 0) != 1) {
+        return 0;
+    }
+    if ((connection.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        return 1;
+    }
+    char next = 0;
+    return recv(connection.fd, &next, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+
+void endForLostDisplay(void) {
+    coreFatal("lost the display %s: its X server ended or closed the connection", DisplayString(display));
+}
 
 int xScreen(void) { return DefaultScreen(display); }
 

@@ -346,7 +346,51 @@ std::atomic<int> formatsWanted{0};  // the program waits for the thread
 std::vector<PixelFormat>& readFormats = *new std::vector<PixelFormat>;
 std::string& readReason = *new std::string;
 
+// Mesa's GLX asks the server through XCB as well as through Xlib, and
+// takes a reply that XCB gives as missing, on a connection the server has
+// hung up, for one that came: it reads through a null pointer. Most of its
+// asking is done by the reading thread, while the notice waits, which is
+// when a server going away finds it. A fault on that thread once the server
+// has hung up is that server's end, and ends the program as the server's end
+// does everywhere else. Any other fault is left to the action from before,
+// which takes it as the instruction faults again, and a SIGSEGV sent from
+// outside is sent once more, for that action.
+struct sigaction faultActionBefore;
+int faultActionSet = 0;
+
+void onFaultWhileReading(int signal, siginfo_t* info, void*) {
+    int fault = info != nullptr && info->si_code > 0;
+    if (fault != 0 && pthread_equal(pthread_self(), reader) != 0 && xConnectionHungUp() != 0) {
+        endForLostDisplay();
+    }
+    sigaction(SIGSEGV, &faultActionBefore, nullptr);
+    if (fault == 0) {
+        raise(signal);
+    }
+}
+
+void catchReadersFault(void) {
+    struct sigaction action = {};
+    action.sa_sigaction = onFaultWhileReading;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    faultActionSet = sigaction(SIGSEGV, &action, &faultActionBefore) == 0;
+}
+
+void releaseReadersFault(void) {
+    if (faultActionSet != 0) {
+        sigaction(SIGSEGV, &faultActionBefore, nullptr);
+        faultActionSet = 0;
+    }
+}
+
 void* readInBackground(void*) {
+    // The thread starts with every signal blocked, and a fault of its own
+    // while blocked would end the process past any handler.
+    sigset_t fault;
+    sigemptyset(&fault);
+    sigaddset(&fault, SIGSEGV);
+    pthread_sigmask(SIG_UNBLOCK, &fault, nullptr);
     while (sem_wait(&readerGate) != 0) {
     }
     if (readerCancelled.load() == 0) {
@@ -387,6 +431,7 @@ void startReadingPixelFormats(void) {
     if (pthread_create(&reader, nullptr, readInBackground, nullptr) == 0) {
         readerStarted = 1;
         pthread_setname_np(reader, "pixel-formats");
+        catchReadersFault();
     } else {
         readerRunning.store(0, std::memory_order_release);
     }
@@ -408,6 +453,7 @@ void finishReadingPixelFormats(void) {
     if (readerStarted != 0 && readerJoined == 0) {
         pthread_join(reader, nullptr);
         readerJoined = 1;
+        releaseReadersFault();
     }
 }
 

@@ -36,6 +36,12 @@ struct NativeWindow {
 // ---- the connection (display.cpp) ----
 // Null before backendStart and when the display could not be opened.
 Display* xDisplay(void);
+// 1 once the server has hung up the connection (ended, or closed it). Asks
+// nothing of Xlib, so a signal handler may call it.
+int xConnectionHungUp(void);
+// Ends the program as the server's end does: one line naming the display,
+// status 1.
+[[noreturn]] void endForLostDisplay(void);
 int xScreen(void);
 Window xRoot(void);
 Atom xAtom(const char* name);

@@ -23,9 +23,33 @@ overBox() {
     xdotool mousemove $((x + w / 2)) $((y + h / 2))
 }
 
+# pressReturn: Return with the pointer over the box. On two monitors Wine
+# may move its box to the primary after showing it, once its process has
+# taken the monitors' layout; a Return sent as it moves finds no box under
+# the pointer. So while the box stays up, and only when it has moved since
+# the pointer was put over it, the pointer follows it and Return goes again.
 pressReturn() {
-    overBox
-    keys Return
+    local aimed now tries
+    for tries in 1 2 3; do
+        aimed=$(windowGeometry "${WINDOW_OF[$SIDE]}")
+        overBox
+        keys Return
+        boxGoesWithin 2 && return 0
+        now=$(windowGeometry "${WINDOW_OF[$SIDE]}")
+        [ -n "$now" ] && [ "$now" != "$aimed" ] || return 0
+        log "$SIDE: the notice moved from $aimed to $now as Return went; again"
+    done
+}
+
+# boxGoesWithin SECONDS: whether the side's box window (not a later box of
+# the same caption) stops being viewable within SECONDS.
+boxGoesWithin() {
+    local deadline=$((SECONDS + $1))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        xwininfo -id "${WINDOW_OF[$SIDE]}" 2>/dev/null | grep -q 'Map State: IsViewable' || return 0
+        sleep 0.1
+    done
+    return 1
 }
 
 # clickOk: the box's one button sits centred near its bottom edge, at a

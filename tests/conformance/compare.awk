@@ -106,9 +106,11 @@ function fieldRule(name, ours, wines,    a, b, pa, pb) {
     if (name == "wine-notice-unmoved") {
         # "ON, AT-ORIGIN": ours is centred on the primary monitor; Wine's
         # box is centred on an area of the primary's size at the X screen's
-        # top-left, not moved to where the primary lies.
-        if (ours == "1, 0" && wines == "0, 1") return 1
-        ruleBroken = "not: ours centred on the primary, Wine's at the screen's top-left"
+        # top-left, not moved to where the primary lies, unless its process
+        # has taken the monitors' layout before the box is placed (a race
+        # inside Wine, lost in most runs): then it is on the primary too.
+        if (ours == "1, 0" && (wines == "0, 1" || wines == "1, 0")) return 1
+        ruleBroken = "not: ours centred on the primary, Wine's at the screen's top-left or on the primary"
         return 0
     }
     ruleBroken = "no rule for the mark ~" name

@@ -141,6 +141,21 @@ the notice centred on the primary, at the screen's top-left: ~wine-notice-unmove
 the notice centred on the primary, at the screen's top-left: ~wine-notice-unmoved{0, 0}
 -- wine
 the notice centred on the primary, at the screen's top-left: ~wine-notice-unmoved{0, 1}
+== agree: both centred on the primary, where Wine placed its box after taking the layout
+-- layer
+the notice centred on the primary, at the screen's top-left: ~wine-notice-unmoved{1, 0}
+-- wine
+the notice centred on the primary, at the screen's top-left: ~wine-notice-unmoved{1, 0}
+== differ: ours at the screen's top-left where Wine's is on the primary
+-- layer
+the notice centred on the primary, at the screen's top-left: ~wine-notice-unmoved{0, 1}
+-- wine
+the notice centred on the primary, at the screen's top-left: ~wine-notice-unmoved{1, 0}
+== differ: Wine's box neither on the primary nor at the screen's top-left
+-- layer
+the notice centred on the primary, at the screen's top-left: ~wine-notice-unmoved{1, 0}
+-- wine
+the notice centred on the primary, at the screen's top-left: ~wine-notice-unmoved{0, 0}
 # Repeated rows: how many may differ, but at least one comes, at its place.
 == agree: two paints against one
 -- layer

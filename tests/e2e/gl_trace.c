@@ -13,6 +13,11 @@
 //
 // With VIEWER_GL_HOLD naming a file, glXGetFBConfigs waits until that file
 // exists: the driver's loading made as slow as a test wants. With
+// VIEWER_GL_HANG_UP set, glXGetFBConfigs does what Mesa's GLX does when the
+// server ends in the middle of its set-up: the connection is hung up under
+// it, and it reads through the null pointer XCB gives for the missing reply.
+// It holds Xlib's lock of the connection meanwhile, so the program's other
+// threads cannot find the hang-up first. With
 // VIEWER_GL_MARK set, a release and a destroy also set the root window's
 // property VIEWER_GL_MARK to "release" or "destroy" through the program's
 // own connection, so that a client watching the root window sees them among
@@ -27,6 +32,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 static FILE* traceFile(void) {
@@ -90,6 +96,12 @@ GLXFBConfig* glXGetFBConfigs(Display* display, int screen, int* count) {
         real = (GLXFBConfig * (*)(Display*, int, int*)) dlsym(RTLD_NEXT, "glXGetFBConfigs");
     }
     traceLine("configs asked");
+    if (getenv("VIEWER_GL_HANG_UP") != NULL) {
+        XLockDisplay(display);
+        shutdown(ConnectionNumber(display), SHUT_RDWR);
+        const int* volatile missingReply = NULL;
+        *count = *missingReply;
+    }
     const char* hold = getenv("VIEWER_GL_HOLD");
     while (hold != NULL && access(hold, F_OK) != 0) {
         usleep(10000);
