@@ -2,6 +2,7 @@
 // wait for events and quit signals, and the primary monitor.
 #include <X11/extensions/Xrandr.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 
 #include <cstdlib>
@@ -239,6 +240,9 @@ int connectionWaitTimeout(void) {
 }
 
 int backendStart(std::string* why) {
+    // A write to a server that has gone must come back to Xlib as an error
+    // it reports, not end the process by SIGPIPE.
+    signal(SIGPIPE, SIG_IGN);
     startFontSetUp();
     display = XOpenDisplay(nullptr);
     if (display == nullptr) {

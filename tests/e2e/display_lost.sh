@@ -4,7 +4,8 @@
 # the tracing library, in the middle of the GL driver's set-up behind the
 # notice, where the driver reads a reply that never came: the program ends
 # with status 1 and one line of its own on stderr that names the display
-# (Xlib's own two lines about a fatal IO error do not appear).
+# (Xlib's own two lines about a fatal IO error do not appear, and no write to
+# the gone server ends it by SIGPIPE).
 . "$(dirname "$0")/lib.sh"
 
 phases="notice window"
@@ -16,6 +17,9 @@ for when in $phases; do
     notice)
         startViewer
         waitForNotice
+        ignored=$(sed -n 's/^SigIgn:[[:space:]]*//p' "/proc/$VIEWER_PID/status")
+        [ "$VIEWER_KIND" = wine ] || (((0x$ignored >> 12) & 1)) ||
+            fail "SIGPIPE is not ignored: a write to the gone server would end the program by it"
         ;;
     window) openViewer ;;
     driver) startViewer LD_PRELOAD="$GL_TRACE_LIBRARY" VIEWER_GL_HANG_UP=1 ;;
