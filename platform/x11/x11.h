@@ -68,6 +68,13 @@ int dispatchBoxEvent(XEvent& event);
 // rest of start-up, so a box finds it done; waited for before any face opens.
 void startFontSetUp(void);
 void finishFontSetUp(void);
+// Xft's description of the display (its XRender formats, its resources),
+// asked for while fontconfig's set-up runs, so the first face finds it.
+void describeDisplayForText(void);
+// A box shown and not yet mapped: how many ms more a wait may give the
+// server and the window manager before other work starts beside it; 0 when
+// no box waits for its map (or it has waited long enough).
+int boxMapWait(void);
 
 // ---- events (events.cpp) ----
 // Hands one event to the core: what is ours becomes window messages.
