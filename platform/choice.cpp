@@ -50,7 +50,10 @@ int loadWaylandBackend(std::string* why) {
         if (access(place.c_str(), F_OK) != 0) {
             continue;
         }
-        void* module = dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
+        // Global, as the libraries were when the program linked them: a
+        // tool preloaded into the program (a GL tracer) finds the module's
+        // EGL and Wayland libraries as the next of its names.
+        void* module = dlopen(place.c_str(), RTLD_NOW | RTLD_GLOBAL);
         if (module == nullptr) {
             const char* reason = dlerror();
             *why = "the Wayland backend's module does not load: " + std::string(reason != nullptr ? reason : place);

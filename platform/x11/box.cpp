@@ -61,8 +61,9 @@ Atom deleteWindow = None;
 
 std::thread* fontSetUp = nullptr;
 
-// The box shown last, until the server reports it mapped, and when it was
-// shown: while it waits for its map, nothing else starts beside the server.
+// The box shown last, until its first exposure has been painted, and when it
+// was shown: while it waits for its map and paint, nothing else starts
+// beside the server and the window manager.
 Window mapAwaited = None;
 double mapAskedAt = 0.0;
 // How long the map is waited for before other work starts anyway: a window
@@ -236,6 +237,7 @@ void startFontSetUp(void) {
 void describeDisplayForText(void) {
     if (xDisplay() != nullptr) {
         XftDefaultHasRender(xDisplay());
+        XftInitFtLibrary();
     }
 }
 
@@ -266,12 +268,12 @@ int dispatchBoxEvent(XEvent& event) {
     case Expose:
         if (event.xexpose.count == 0) {
             coreBoxExposed(window);
+            if (window->window == mapAwaited) {
+                mapAwaited = None;
+            }
         }
         break;
     case MapNotify:
-        if (window->window == mapAwaited) {
-            mapAwaited = None;
-        }
         // Without a window manager nobody else gives the box the keyboard.
         if (window->parent == nullptr) {
             XSetInputFocus(xDisplay(), window->window, RevertToParent, CurrentTime);

@@ -238,10 +238,10 @@ int connectionWaitTimeout(void) {
     if (display != nullptr) {
         XFlush(display);
     }
-    // Nor does the thread start while a box waits for its map: loading the
-    // driver would take the processor from the server and the window
-    // manager that are putting the box on screen. Once it is mapped, and
-    // painted in the pump before this wait, the thread and the refresh rate
+    // Nor does the thread start while a box waits for its map and first
+    // paint: loading the driver would take the processor from the server and
+    // the window manager that are putting the box on screen. Once the box is
+    // painted, in the pump before this wait, the thread and the refresh rate
     // take the time the user spends reading it.
     int mapWait = boxMapWait();
     if (mapWait > 0) {
@@ -272,6 +272,7 @@ int backendStart(std::string* why) {
     findPrimaryMonitor();
     startKeys();
     describeDisplayForText();
+    askWhetherFramesAreAnswered();
     return 1;
 }
 

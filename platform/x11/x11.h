@@ -68,12 +68,13 @@ int dispatchBoxEvent(XEvent& event);
 // rest of start-up, so a box finds it done; waited for before any face opens.
 void startFontSetUp(void);
 void finishFontSetUp(void);
-// Xft's description of the display (its XRender formats, its resources),
-// asked for while fontconfig's set-up runs, so the first face finds it.
+// Xft's description of the display (its XRender formats, its resources) and
+// its FreeType library, made while fontconfig's set-up runs, so the first
+// face finds them.
 void describeDisplayForText(void);
-// A box shown and not yet mapped: how many ms more a wait may give the
-// server and the window manager before other work starts beside it; 0 when
-// no box waits for its map (or it has waited long enough).
+// A box shown and not yet mapped and painted: how many ms more a wait may
+// give the server and the window manager before other work starts beside
+// it; 0 when no box waits (or it has waited long enough).
 int boxMapWait(void);
 
 // ---- events (events.cpp) ----
@@ -91,6 +92,9 @@ void buttonGrabEnded(void);
 // answer, leaving every other event where it is: 1 when it came, 0 when it
 // did not in time, -1 when no window manager answers such requests.
 int askFrameExtents(Window w);
+// Whether a window manager answers that request, asked at the start, where
+// the main thread waits for fontconfig anyway; the first ask takes it.
+void askWhetherFramesAreAnswered(void);
 // The frame a window manager states around a window (_NET_FRAME_EXTENTS);
 // 0 when it states none.
 int frameExtentsOf(Window w, FrameExtents* frame);
