@@ -32,7 +32,7 @@ makeRuntimeFolder() {
 
 # startSway WIDTH HEIGHT [xwayland]: sway headless with one output
 # HEADLESS-1 of that size at 60 Hz (at the scale SWAY_SCALE, 1 unless
-# set), and no XWayland unless asked (it takes
+# set, turned by SWAY_TRANSFORM, normal unless set), and no XWayland unless asked (it takes
 # the lowest free X display itself, where a test's X server may be about to
 # start); COMPOSITOR_PID is its process, SWAYSOCK its IPC socket,
 # WAYLAND_DISPLAY its display.
@@ -42,7 +42,7 @@ startSway() {
     makeRuntimeFolder
     cat >"$COMPOSITOR_DIR/config" <<CONF
 xwayland $xwayland
-output HEADLESS-1 mode ${width}x${height}@60Hz position 0 0 scale ${SWAY_SCALE:-1}
+output HEADLESS-1 mode ${width}x${height}@60Hz position 0 0 scale ${SWAY_SCALE:-1} transform ${SWAY_TRANSFORM:-normal}
 CONF
     [ "$(id -u)" -eq 0 ] && run=(setpriv --reuid=65534 --regid=65534 --clear-groups)
     [ "$(id -u)" -eq 0 ] && chown 65534:65534 "$COMPOSITOR_DIR/config"

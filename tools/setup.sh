@@ -15,14 +15,15 @@ set -eu
 # box's text on Xft (whose fontconfig brings a sans face, DejaVu); ImageMagick
 # decodes the window's icon at build time. The Wayland backend beside it is
 # built on libwayland (its protocol code made by wayland-scanner from
-# wayland-protocols' XML), xkbcommon, EGL and, for the message box's text,
+# wayland-protocols' XML, and plasma-wayland-protocols' for KWin's primary
+# output), xkbcommon, EGL and, for the message box's text,
 # FreeType and fontconfig; libdecor draws the frame where a compositor draws
 # none, through its cairo plugin.
 run_packages="cmake make g++ pkg-config
   libx11-dev libxcursor-dev libxrandr-dev libxft-dev imagemagick
   libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   libwayland-dev wayland-protocols libxkbcommon-dev libfreetype-dev libfontconfig-dev
-  libdecor-0-dev libdecor-0-plugin-1-cairo"
+  libdecor-0-dev libdecor-0-plugin-1-cairo plasma-wayland-protocols"
 
 windows_packages="cmake make g++ g++-mingw-w64-i686"
 

@@ -2,9 +2,13 @@
 // outputs, and the wait for its events, quit signals and the held key's
 // repeat.
 //
-// Wayland has no primary output: the first output the compositor reports
-// stands for Win32's primary monitor, and its size in device pixels (its
-// current mode) is the screen's, the pixels the program draws in.
+// The core protocols have no primary output. Where the compositor states one
+// of its own (KWin: KDE's output order, whose first output is the primary,
+// or, older, KDE's primary output), the output of that name stands for
+// Win32's primary monitor; elsewhere the first output the compositor
+// reports. Its size in device pixels, as clients see it (the current mode,
+// turned where the output is turned), is the screen's, the pixels the
+// program draws in.
 #include <errno.h>
 #include <poll.h>
 
@@ -14,7 +18,10 @@
 #include <vector>
 
 #include "fractional-scale-v1-client.h"
+#include "kde-output-order-v1-client.h"
+#include "kde-primary-output-v1-client.h"
 #include "platform/posix/posix.h"
+#include "platform/wayland/rules.h"
 #include "platform/wayland/wayland.h"
 #include "viewporter-client.h"
 #include "xdg-decoration-unstable-v1-client.h"
@@ -30,6 +37,15 @@ int coreNews = 0;
 
 // ---- outputs ----
 
+// The compositor's own word on the primary output, where it gives one: KDE's
+// output order (the list being told, then the last complete one) and KDE's
+// primary output.
+kde_output_order_v1* outputOrder = nullptr;
+kde_primary_output_v1* primaryNotice = nullptr;
+std::vector<std::string>& orderBeingTold = *new std::vector<std::string>;
+std::vector<std::string>& statedOrder = *new std::vector<std::string>;
+std::string& statedPrimary = *new std::string;
+
 WaylandOutput* outputOf(wl_output* output) {
     for (WaylandOutput* known : outputs) {
         if (known->output == output) {
@@ -39,15 +55,26 @@ WaylandOutput* outputOf(wl_output* output) {
     return nullptr;
 }
 
-void outputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*,
-                    int32_t) {}
+void turn(WaylandOutput* output) {
+    turnedSizeOf(output->modeWidth, output->modeHeight, output->transform, &output->width, &output->height);
+}
+
+void outputGeometry(void*, wl_output* output, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*,
+                    int32_t transform) {
+    WaylandOutput* known = outputOf(output);
+    if (known != nullptr) {
+        known->transform = transform;
+        turn(known);
+    }
+}
 
 void outputMode(void*, wl_output* output, uint32_t flags, int32_t width, int32_t height, int32_t refresh) {
     WaylandOutput* known = outputOf(output);
     if (known != nullptr && (flags & WL_OUTPUT_MODE_CURRENT) != 0) {
-        known->width = width;
-        known->height = height;
+        known->modeWidth = width;
+        known->modeHeight = height;
         known->refresh = refresh;
+        turn(known);
     }
 }
 
@@ -60,7 +87,13 @@ void outputScale(void*, wl_output* output, int32_t factor) {
     }
 }
 
-void outputName(void*, wl_output*, const char*) {}
+void outputName(void*, wl_output* output, const char* name) {
+    WaylandOutput* known = outputOf(output);
+    if (known != nullptr && name != nullptr) {
+        known->outputName = name;
+    }
+}
+
 void outputDescription(void*, wl_output*, const char*) {}
 
 const wl_output_listener outputListener = {outputGeometry, outputMode,  outputDone,
@@ -75,18 +108,41 @@ void logicalSize(void* data, zxdg_output_v1*, int32_t width, int32_t height) {
 }
 
 void logicalDone(void*, zxdg_output_v1*) {}
-void logicalName(void*, zxdg_output_v1*, const char*) {}
+
+// The same name as wl_output's from its version 4; before it, the only one.
+void logicalName(void* data, zxdg_output_v1*, const char* name) {
+    WaylandOutput* known = static_cast<WaylandOutput*>(data);
+    if (name != nullptr && known->outputName.empty()) {
+        known->outputName = name;
+    }
+}
+
 void logicalDescription(void*, zxdg_output_v1*, const char*) {}
 
 const zxdg_output_v1_listener logicalListener = {logicalPosition, logicalSize, logicalDone, logicalName,
                                                  logicalDescription};
 
 void describeLogically(WaylandOutput* output) {
-    if (globals.outputManager != nullptr) {
-        zxdg_output_v1* logical = zxdg_output_manager_v1_get_xdg_output(globals.outputManager, output->output);
-        zxdg_output_v1_add_listener(logical, &logicalListener, output);
+    if (globals.outputManager != nullptr && output->logical == nullptr) {
+        output->logical = zxdg_output_manager_v1_get_xdg_output(globals.outputManager, output->output);
+        zxdg_output_v1_add_listener(output->logical, &logicalListener, output);
     }
 }
+
+void orderedOutput(void*, kde_output_order_v1*, const char* name) {
+    orderBeingTold.push_back(name != nullptr ? name : "");
+}
+
+void orderDone(void*, kde_output_order_v1*) {
+    statedOrder = orderBeingTold;
+    orderBeingTold.clear();
+}
+
+const kde_output_order_v1_listener orderListener = {orderedOutput, orderDone};
+
+void primaryNamed(void*, kde_primary_output_v1*, const char* name) { statedPrimary = name != nullptr ? name : ""; }
+
+const kde_primary_output_v1_listener primaryListener = {primaryNamed};
 
 // ---- globals ----
 
@@ -123,6 +179,12 @@ void announce(void*, wl_registry* registry, uint32_t name, const char* interface
     } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && globals.seat == nullptr) {
         globals.seat = bind<wl_seat>(registry, name, &wl_seat_interface, version, 5);
         bindSeat(globals.seat);
+    } else if (std::strcmp(interface, kde_output_order_v1_interface.name) == 0 && outputOrder == nullptr) {
+        outputOrder = bind<kde_output_order_v1>(registry, name, &kde_output_order_v1_interface, version, 1);
+        kde_output_order_v1_add_listener(outputOrder, &orderListener, nullptr);
+    } else if (std::strcmp(interface, kde_primary_output_v1_interface.name) == 0 && primaryNotice == nullptr) {
+        primaryNotice = bind<kde_primary_output_v1>(registry, name, &kde_primary_output_v1_interface, version, 2);
+        kde_primary_output_v1_add_listener(primaryNotice, &primaryListener, nullptr);
     } else if (std::strcmp(interface, wl_output_interface.name) == 0 && version >= 2) {
         WaylandOutput* output = new WaylandOutput{};
         output->name = name;
@@ -135,11 +197,22 @@ void announce(void*, wl_registry* registry, uint32_t name, const char* interface
 }
 
 void withdraw(void*, wl_registry*, uint32_t name) {
-    for (auto output = outputs.begin(); output != outputs.end(); ++output) {
-        if ((*output)->name == name) {
-            wl_output_release((*output)->output);
-            delete *output;
-            outputs.erase(output);
+    for (auto known = outputs.begin(); known != outputs.end(); ++known) {
+        if ((*known)->name == name) {
+            WaylandOutput* output = *known;
+            outputs.erase(known);
+            // The windows on it take their scale from what is left.
+            forgetOutput(output->output);
+            if (output->logical != nullptr) {
+                zxdg_output_v1_destroy(output->logical);
+            }
+            // release is the output's destructor only from version 3.
+            if (wl_output_get_version(output->output) >= WL_OUTPUT_RELEASE_SINCE_VERSION) {
+                wl_output_release(output->output);
+            } else {
+                wl_output_destroy(output->output);
+            }
+            delete output;
             return;
         }
     }
@@ -164,6 +237,11 @@ void disconnect(void) {
         wl_display_disconnect(globals.display);
     }
     globals = {};
+    outputOrder = nullptr;
+    primaryNotice = nullptr;
+    orderBeingTold.clear();
+    statedOrder.clear();
+    statedPrimary.clear();
     for (WaylandOutput* output : outputs) {
         delete output;
     }
@@ -175,12 +253,18 @@ void disconnect(void) {
 WaylandGlobals& wayland(void) { return globals; }
 
 const WaylandOutput* primaryOutput(void) {
+    std::vector<OutputIdentity> identities;
     for (const WaylandOutput* output : outputs) {
-        if (output->width > 0 && output->height > 0) {
-            return output;
-        }
+        identities.push_back({output->outputName, output->width > 0 && output->height > 0 ? 1 : 0});
     }
-    return nullptr;
+    // The output order, once told, says all; KDE's primary output alone
+    // where the compositor has only that.
+    std::vector<std::string> stated = statedOrder;
+    if (stated.empty() && !statedPrimary.empty()) {
+        stated.push_back(statedPrimary);
+    }
+    int index = primaryIndexOf(identities, stated);
+    return index >= 0 ? outputs[(std::size_t)index] : nullptr;
 }
 
 int scaleOfOutput(wl_output* output) {

@@ -257,5 +257,10 @@ void backendSwapBuffers(WindowRecord* window) {
     }
     native->frame = wl_surface_frame(native->surface);
     wl_callback_add_listener(native->frame, &frameListener, native);
+    EGLint frameWidth = 0;
+    EGLint frameHeight = 0;
+    eglQuerySurface(eglDisplay, static_cast<EGLSurface>(native->eglSurface), EGL_WIDTH, &frameWidth);
+    eglQuerySurface(eglDisplay, static_cast<EGLSurface>(native->eglSurface), EGL_HEIGHT, &frameHeight);
+    matchScaleToFrame(window, frameWidth, frameHeight);
     eglSwapBuffers(eglDisplay, static_cast<EGLSurface>(native->eglSurface));
 }

@@ -74,3 +74,26 @@ SurfaceScale surfaceScaleOf(int width, int height, int outputScale, int preferre
     }
     return scale;
 }
+
+void turnedSizeOf(int modeWidth, int modeHeight, int transform, int* width, int* height) {
+    // The odd transforms are the quarter turns (90, 270, flipped 90, flipped 270).
+    int quarter = (transform & 1) != 0 ? 1 : 0;
+    *width = quarter != 0 ? modeHeight : modeWidth;
+    *height = quarter != 0 ? modeWidth : modeHeight;
+}
+
+int primaryIndexOf(const std::vector<OutputIdentity>& outputs, const std::vector<std::string>& stated) {
+    for (const std::string& name : stated) {
+        for (std::size_t i = 0; i < outputs.size(); ++i) {
+            if (!name.empty() && outputs[i].hasMode != 0 && outputs[i].name == name) {
+                return (int)i;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        if (outputs[i].hasMode != 0) {
+            return (int)i;
+        }
+    }
+    return -1;
+}

@@ -1,5 +1,6 @@
 // The Wayland backend's own rules, without a compositor: keys of real
-// xkbcommon keymaps in Win32's terms, and how a surface is scaled.
+// xkbcommon keymaps in Win32's terms, how a surface is scaled, and which
+// output is the screen.
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
 
@@ -160,6 +161,45 @@ TEST(WaylandScale, TheBufferHoldsDevicePixelsAtEveryScale) {
         EXPECT_EQ(got.logicalHeight, c.expected.logicalHeight) << what;
         EXPECT_EQ(got.viewported, c.expected.viewported) << what;
     }
+}
+
+TEST(WaylandOutputs, ATurnedOutputSwapsItsModesSides) {
+    // wl_output's transforms: normal, 90, 180, 270, then the same flipped.
+    const int turnedWidths[] = {1920, 1080, 1920, 1080, 1920, 1080, 1920, 1080};
+    for (int transform = 0; transform < 8; ++transform) {
+        int width = 0;
+        int height = 0;
+        turnedSizeOf(1920, 1080, transform, &width, &height);
+        EXPECT_EQ(width, turnedWidths[transform]) << "transform " << transform;
+        EXPECT_EQ(height, turnedWidths[transform] == 1920 ? 1080 : 1920) << "transform " << transform;
+    }
+}
+
+TEST(WaylandOutputs, TheCompositorsOwnPrimaryComesFirst) {
+    const std::vector<OutputIdentity> outputs = {{"", 0}, {"HDMI-A-1", 1}, {"DP-1", 1}, {"DP-2", 0}};
+    struct {
+        std::vector<std::string> stated;
+        int expected;
+    } cases[] = {
+        // None stated: the first output reported that has a mode.
+        {{}, 1},
+        {{"DP-1"}, 2},
+        // The first of an order that is known and has a mode.
+        {{"DP-1", "HDMI-A-1"}, 2},
+        {{"DP-3", "DP-2", "DP-1"}, 2},
+        // One that names nothing known: the first output, as with none.
+        {{"DP-3"}, 1},
+        {{""}, 1},
+    };
+    for (const auto& c : cases) {
+        std::string named;
+        for (const std::string& name : c.stated) {
+            named += " '" + name + "'";
+        }
+        EXPECT_EQ(primaryIndexOf(outputs, c.stated), c.expected) << "stated:" << named;
+    }
+    EXPECT_EQ(primaryIndexOf({{"DP-1", 0}}, {"DP-1"}), -1);
+    EXPECT_EQ(primaryIndexOf({}, {}), -1);
 }
 
 }  // namespace

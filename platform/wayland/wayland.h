@@ -41,6 +41,12 @@ struct WaylandWindow {
     int logicalWidth;    // the surface's size in the compositor's units
     int logicalHeight;
     int scale;           // the integer buffer scale in use
+    int viewported;      // a viewport sets the surface's size (a fractional scale)
+    // What the surface was last told of its scale, for the frame then drawn
+    // (the buffer scale and the viewport's destination, -1 for none).
+    int sentScale;
+    int sentDestinationWidth;
+    int sentDestinationHeight;
     int outputScale;     // the largest integer scale of the outputs the surface is on
     int preferredScale;  // wp_fractional_scale's preferred scale in 120ths; 0 where none
     wl_callback* frame;  // the frame callback of the last swap, until done
@@ -67,20 +73,29 @@ struct WaylandGlobals {
 };
 WaylandGlobals& wayland(void);
 
-// One output as the compositor describes it: its current mode in device
-// pixels, its integer scale, and its logical size where xdg-output gives one.
+// One output as the compositor describes it: its size in device pixels as
+// clients see it (its current mode, turned by its transform), its integer
+// scale, its name, and its logical size where xdg-output gives one.
 struct WaylandOutput {
     wl_output* output;
+    struct zxdg_output_v1* logical;  // xdg-output's description of it, where offered
     unsigned name;  // the registry's
-    int width;
+    std::string outputName;  // wl_output's or xdg-output's ("DP-1"); empty until told
+    int modeWidth;  // the current mode, as the output's hardware scans it
+    int modeHeight;
+    int transform;  // wl_output's
+    int width;      // the mode turned by the transform
     int height;
     int refresh;  // mHz
     int scale;
     int logicalWidth;
     int logicalHeight;
 };
-// The output Win32's primary monitor stands for: the first the compositor
-// reported that still exists.
+// The output Win32's primary monitor stands for: the compositor's own
+// primary where it states one (KDE's output order or primary output),
+// otherwise the first it reported that still exists; null while no output
+// has a mode. Asked afresh each time, so it follows a primary that changes
+// or goes.
 const WaylandOutput* primaryOutput(void);
 // The integer scale of an output; 1 for one we do not know.
 int scaleOfOutput(wl_output* output);
@@ -99,6 +114,15 @@ void noteCoreNews(void);
 // ---- windows (window.cpp) ----
 // The surface's buffer scale and the drawable's size follow the output's.
 void applyScale(WindowRecord* window);
+// An output goes: the windows on it are no longer, and take their scale from
+// the outputs left.
+void forgetOutput(wl_output* output);
+// Before a swap: the surface's scale goes with the frame of that size. A
+// frame of the drawable's size takes the scale that applyScale chose; one
+// drawn before the drawable last changed size (EGL takes a new size only at
+// its next frame) keeps the scale it was drawn for, so that no buffer goes
+// out at a scale that does not divide it.
+void matchScaleToFrame(WindowRecord* window, int frameWidth, int frameHeight);
 
 // ---- EGL (egl.cpp) ----
 void destroyEglSurface(WaylandWindow* native);

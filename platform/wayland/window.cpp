@@ -312,6 +312,26 @@ WindowRecord* windowOfSurface(wl_surface* surface) {
     return nullptr;
 }
 
+namespace {
+
+// The scale applyScale chose, to the surface, for the buffer committed next.
+void sendScale(WaylandWindow* native) {
+    int width = native->viewported != 0 ? native->logicalWidth : -1;
+    int height = native->viewported != 0 ? native->logicalHeight : -1;
+    if (native->sentScale != native->scale) {
+        native->sentScale = native->scale;
+        wl_surface_set_buffer_scale(native->surface, native->scale);
+    }
+    if (native->viewport != nullptr &&
+        (native->sentDestinationWidth != width || native->sentDestinationHeight != height)) {
+        native->sentDestinationWidth = width;
+        native->sentDestinationHeight = height;
+        wp_viewport_set_destination(native->viewport, width, height);
+    }
+}
+
+}  // namespace
+
 // The buffer holds the client area in device pixels, at the scale of the
 // outputs the surface is on (surfaceScaleOf).
 void applyScale(WindowRecord* window) {
@@ -332,14 +352,8 @@ void applyScale(WindowRecord* window) {
     SurfaceScale shown = surfaceScaleOf(width, height, outputScale, native->preferredScale, native->viewport != nullptr);
     int logicalWidth = shown.logicalWidth;
     int logicalHeight = shown.logicalHeight;
-    int viewported = shown.viewported;
-    int scale = shown.bufferScale;
-    native->scale = scale;
-    wl_surface_set_buffer_scale(native->surface, scale);
-    if (native->viewport != nullptr) {
-        wp_viewport_set_destination(native->viewport, viewported != 0 ? logicalWidth : -1,
-                                    viewported != 0 ? logicalHeight : -1);
-    }
+    native->scale = shown.bufferScale;
+    native->viewported = shown.viewported;
     int changed = logicalWidth != native->logicalWidth || logicalHeight != native->logicalHeight;
     native->logicalWidth = logicalWidth;
     native->logicalHeight = logicalHeight;
@@ -348,8 +362,34 @@ void applyScale(WindowRecord* window) {
     if (native->eglWindow != nullptr) {
         wl_egl_window_resize(native->eglWindow, shown.bufferWidth, shown.bufferHeight, 0, 0);
     }
+    // With a frame being drawn, the scale goes with the next frame of the
+    // new size (matchScaleToFrame); before any, at once.
+    if (native->eglSurface == nullptr) {
+        sendScale(native);
+    }
     if (changed != 0) {
         holdSize(native);
+    }
+}
+
+void matchScaleToFrame(WindowRecord* window, int frameWidth, int frameHeight) {
+    WaylandWindow* native = waylandOf(window);
+    if (native != nullptr && frameWidth == native->bufferWidth && frameHeight == native->bufferHeight) {
+        sendScale(native);
+    }
+}
+
+void forgetOutput(wl_output* output) {
+    for (WindowRecord* window : allWindows()) {
+        WaylandWindow* native = waylandOf(window);
+        if (window->destroyed != 0 || native == nullptr) {
+            continue;
+        }
+        std::vector<wl_output*>& on = native->outputs;
+        if (std::find(on.begin(), on.end(), output) != on.end()) {
+            on.erase(std::remove(on.begin(), on.end(), output), on.end());
+            applyScale(window);
+        }
     }
 }
 
@@ -375,6 +415,9 @@ int backendCreateWindow(WindowRecord* window, std::string* why) {
             wp_fractional_scale_manager_v1_get_fractional_scale(globals.fractionalScales, native->surface);
         wp_fractional_scale_v1_add_listener(native->fractionalScale, &fractionalListener, window);
     }
+    // What a new surface has: buffer scale 1, no destination.
+    native->sentScale = 1;
+    native->sentDestinationWidth = native->sentDestinationHeight = -1;
     window->native = reinterpret_cast<NativeWindow*>(native);
     applyScale(window);
     coreFrameChanged(window, classicFrame());
