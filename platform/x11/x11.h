@@ -135,8 +135,9 @@ void forgetFocusOf(WindowRecord* window);
 
 // ---- GLX (glx.cpp) ----
 // Reads the display's pixel formats on a thread of its own, on the one
-// connection, once the program first waits (its first box waits for the
-// user); backendPixelFormats then takes what it read.
+// connection, once the program first waits with its first box on screen and
+// painted (boxMapWait), or without a box; backendPixelFormats then takes what
+// it read.
 void startReadingPixelFormats(void);
 // The program waits: the thread may start reading.
 void letPixelFormatsBeRead(void);
