@@ -272,7 +272,6 @@ int backendStart(std::string* why) {
     findPrimaryMonitor();
     startKeys();
     describeDisplayForText();
-    askWhetherFramesAreAnswered();
     return 1;
 }
 

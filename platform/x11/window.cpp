@@ -138,22 +138,8 @@ Bool isFrameExtentsOf(Display*, XEvent* event, XPointer window) {
 
 }  // namespace
 
-namespace {
-
-// Whether a window manager answers _NET_REQUEST_FRAME_EXTENTS, as asked at
-// the connection's start; -1 once the first ask has taken it, or before.
-int answeredAtStart = -1;
-
-}  // namespace
-
-void askWhetherFramesAreAnswered(void) { answeredAtStart = frameExtentsAnswered(); }
-
 int askFrameExtents(Window w) {
-    // The first window's ask (the notice's) takes what the start found, in
-    // the time the start waited for fontconfig; later ones look again.
-    int answered = answeredAtStart >= 0 ? answeredAtStart : frameExtentsAnswered();
-    answeredAtStart = -1;
-    if (answered == 0) {
+    if (frameExtentsAnswered() == 0) {
         return -1;
     }
     Display* display = xDisplay();

@@ -92,9 +92,6 @@ void buttonGrabEnded(void);
 // answer, leaving every other event where it is: 1 when it came, 0 when it
 // did not in time, -1 when no window manager answers such requests.
 int askFrameExtents(Window w);
-// Whether a window manager answers that request, asked at the start, where
-// the main thread waits for fontconfig anyway; the first ask takes it.
-void askWhetherFramesAreAnswered(void);
 // The frame a window manager states around a window (_NET_FRAME_EXTENTS);
 // 0 when it states none.
 int frameExtentsOf(Window w, FrameExtents* frame);
