@@ -76,6 +76,19 @@ int closestPixelFormat(const std::vector<PixelFormat>& formats, const PIXELFORMA
     return best;
 }
 
+int likelyPixelFormat(const std::vector<PixelFormat>& formats) {
+    PIXELFORMATDESCRIPTOR request = {};
+    request.nSize = sizeof request;
+    request.nVersion = 1;
+    request.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    request.iPixelType = PFD_TYPE_RGBA;
+    // Any colour depth up to the screen's gives the screen's.
+    request.cColorBits = 8;
+    request.cDepthBits = 16;
+    request.iLayerType = PFD_MAIN_PLANE;
+    return closestPixelFormat(formats, request);
+}
+
 int WINAPI ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* request) {
     if (findWindowOfDC(dc) == nullptr || request == nullptr) {
         return 0;

@@ -35,3 +35,8 @@ std::string noPixelFormatReason(void);
 //   16-bit depth request takes 16 over 24 over 0); then a format without a
 //   caveat; then the lowest index.
 int closestPixelFormat(const std::vector<PixelFormat>& formats, const PIXELFORMATDESCRIPTOR& request);
+// The format ChoosePixelFormat gives the request most OpenGL windows make: a
+// double-buffered RGBA window format of the screen's colours with a 16-bit
+// depth buffer and nothing else. A backend may ready a context for it before
+// the program asks for one; 0 where no format fits.
+int likelyPixelFormat(const std::vector<PixelFormat>& formats);

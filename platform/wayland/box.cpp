@@ -6,9 +6,13 @@
 // names, is sharp in the output's own pixels.
 //
 // A compositor places windows itself: the box goes where it puts it (sway
-// centres it), and states no frame of its own.
+// centres it). Where it draws frames (sway, KWin) it draws the box's and
+// states no size of it; where it draws none (weston, mutter), libdecor draws
+// the box's frame as it draws the window's: the caption bar with the box's
+// caption and a close box around the client area the box lays out.
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
+#include <libdecor.h>
 #include FT_FREETYPE_H
 #include <sys/mman.h>
 #include <unistd.h>
@@ -50,6 +54,9 @@ struct BoxWindow {
     xdg_surface* shellSurface;
     xdg_toplevel* toplevel;
     zxdg_toplevel_decoration_v1* decoration;
+    // Where the compositor draws no frame: libdecor's, as the window's,
+    // which then owns the shell's role.
+    libdecor_frame* decorated;
     int configured;
     std::vector<BoxBuffer*> buffers;
 };
@@ -203,6 +210,72 @@ const xdg_toplevel_listener boxToplevelListener = {boxToplevelConfigure, boxClos
 
 void decorationConfigure(void*, zxdg_toplevel_decoration_v1*, uint32_t) {}
 const zxdg_toplevel_decoration_v1_listener boxDecorationListener = {decorationConfigure};
+
+// ---- libdecor's frame ----
+
+// The content is the box's client area, in the compositor's units; libdecor
+// puts its caption bar and edges around it. It draws them anew at each
+// configure (the box activated, say) into sub-surfaces of the box's surface,
+// whose new images show only when that surface is committed, and it has
+// already let go of the old ones: without a commit here the compositor is
+// left showing the frame with no image, black.
+void boxFrameConfigure(libdecor_frame* frame, libdecor_configuration* configuration, void* data) {
+    BoxWindow* top = static_cast<BoxWindow*>(data);
+    noteCoreNews();
+    int scale = std::max(1, top->scale);
+    libdecor_state* state = libdecor_state_new(top->bufferWidth / scale, top->bufferHeight / scale);
+    libdecor_frame_commit(frame, state, configuration);
+    libdecor_state_free(state);
+    if (top->configured == 0) {
+        top->configured = 1;
+        exposeAll(top);
+        top->dirty = 1;
+        present(top);
+    } else {
+        wl_surface_commit(top->surface);
+    }
+}
+
+// The close box of the frame, as the compositor's close.
+void boxFrameClose(libdecor_frame*, void* data) {
+    noteCoreNews();
+    coreBoxCloseRequested(static_cast<BoxWindow*>(data));
+}
+
+void boxFrameCommit(libdecor_frame*, void* data) { wl_surface_commit(static_cast<BoxWindow*>(data)->surface); }
+
+void boxFrameDismissPopup(libdecor_frame*, const char*, void*) {}
+
+libdecor_frame_interface boxFrameInterface = {};
+
+// A box has only its close box: it is neither resized nor minimized.
+int decorateBox(BoxWindow* window, WaylandWindow* owner) {
+    libdecor* context = clientFrames();
+    if (context == nullptr) {
+        return 0;
+    }
+    boxFrameInterface.configure = boxFrameConfigure;
+    boxFrameInterface.close = boxFrameClose;
+    boxFrameInterface.commit = boxFrameCommit;
+    boxFrameInterface.dismiss_popup = boxFrameDismissPopup;
+    window->decorated = libdecor_decorate(context, window->surface, &boxFrameInterface, window);
+    if (window->decorated == nullptr) {
+        return 0;
+    }
+    int scale = std::max(1, window->scale);
+    libdecor_frame_set_title(window->decorated, window->name.c_str());
+    libdecor_frame_set_app_id(window->decorated, "io.github.quellmar.viewer");
+    libdecor_frame_unset_capabilities(
+        window->decorated, static_cast<libdecor_capabilities>(LIBDECOR_ACTION_RESIZE | LIBDECOR_ACTION_FULLSCREEN |
+                                                               LIBDECOR_ACTION_MINIMIZE));
+    libdecor_frame_set_min_content_size(window->decorated, window->bufferWidth / scale, window->bufferHeight / scale);
+    libdecor_frame_set_max_content_size(window->decorated, window->bufferWidth / scale, window->bufferHeight / scale);
+    if (owner != nullptr && owner->decorated != nullptr) {
+        libdecor_frame_set_parent(window->decorated, owner->decorated);
+    }
+    libdecor_frame_map(window->decorated);
+    return 1;
+}
 
 void forget(BoxWindow* window) {
     for (BoxWindow* child : window->children) {
@@ -361,6 +434,9 @@ void backendDestroyBoxWindow(BoxWindow* window) {
         window->parent->dirty = 1;
     } else {
         forgetBoxInput(window);
+        if (window->decorated != nullptr) {
+            libdecor_frame_unref(window->decorated);
+        }
         if (window->decoration != nullptr) {
             zxdg_toplevel_decoration_v1_destroy(window->decoration);
         }
@@ -385,7 +461,8 @@ void backendDestroyBoxWindow(BoxWindow* window) {
     forget(window);
 }
 
-// The compositor draws the box's frame, where it draws one, and states no size of it.
+// The compositor draws the box's frame, where it draws one, and states no size
+// of it; libdecor's is known only once the box is shown.
 int backendBoxFrame(BoxWindow*, FrameExtents*) { return 0; }
 
 // Where the box goes is the compositor's choice: the place asked is not
@@ -405,6 +482,11 @@ void backendShowBoxWindow(BoxWindow* window, int, int, int width, int height) {
     window->bufferHeight = (window->height + scale - 1) / scale * scale;
     window->surface = wl_compositor_create_surface(globals.compositor);
     wl_surface_set_buffer_scale(window->surface, scale);
+    WaylandWindow* owner = waylandOf(window->owner);
+    if (decorateBox(window, owner) != 0) {
+        wl_display_flush(globals.display);
+        return;
+    }
     window->shellSurface = xdg_wm_base_get_xdg_surface(globals.shell, window->surface);
     xdg_surface_add_listener(window->shellSurface, &boxSurfaceListener, window);
     window->toplevel = xdg_surface_get_toplevel(window->shellSurface);
@@ -413,7 +495,6 @@ void backendShowBoxWindow(BoxWindow* window, int, int, int width, int height) {
     xdg_toplevel_set_app_id(window->toplevel, "io.github.quellmar.viewer");
     xdg_toplevel_set_min_size(window->toplevel, window->bufferWidth / scale, window->bufferHeight / scale);
     xdg_toplevel_set_max_size(window->toplevel, window->bufferWidth / scale, window->bufferHeight / scale);
-    WaylandWindow* owner = waylandOf(window->owner);
     if (owner != nullptr && owner->toplevel != nullptr) {
         xdg_toplevel_set_parent(window->toplevel, owner->toplevel);
     }

@@ -112,6 +112,10 @@ int takeCoreNews(void);
 void noteCoreNews(void);
 
 // ---- windows (window.cpp) ----
+struct libdecor;
+// libdecor, for the window and the box both, where the compositor offers no
+// server-side frame; null where it does, or where libdecor does not start.
+libdecor* clientFrames(void);
 // The surface's buffer scale and the drawable's size follow the output's.
 void applyScale(WindowRecord* window);
 // An output goes: the windows on it are no longer, and take their scale from

@@ -36,8 +36,8 @@ int decorationsTried = 0;
 void decorationError(libdecor*, libdecor_error, const char*) {}
 libdecor_interface decorationInterface = {};
 
-// libdecor where the compositor offers no server-side frame; null where it
-// does, or where libdecor does not start.
+}  // namespace
+
 libdecor* clientFrames(void) {
     if (decorationsTried == 0) {
         decorationsTried = 1;
@@ -48,6 +48,8 @@ libdecor* clientFrames(void) {
     }
     return decorations;
 }
+
+namespace {
 
 int clientOrOne(int size) { return std::max(1, size); }
 
@@ -207,6 +209,11 @@ void frameConfigure(libdecor_frame* frame, libdecor_configuration* configuration
         }
         coreMapped(window);
         coreExposed(window);
+    } else {
+        // libdecor has drawn its frame anew (the window activated or not,
+        // say) into sub-surfaces that show only with the window's next
+        // commit, and a still window swaps no frame to bring it.
+        wl_surface_commit(native->surface);
     }
 }
 

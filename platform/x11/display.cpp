@@ -29,6 +29,7 @@ double refreshRate = 0.0;
 // Xlib calls this for every error of the connection; returning goes on. A
 // request about a window that is already gone is no failure of ours.
 int onXError(Display*, XErrorEvent* error) {
+    noteXError(*error);
     if (trapping != 0 && trappedError == 0) {
         trappedError = error->error_code != 0 ? error->error_code : 1;
     }

@@ -11,11 +11,15 @@
 // dynamic loader, and the processor, busy for tens of milliseconds. The
 // configurations belong to the connection they were read on, so a
 // connection of the thread's own would leave the main one to load them again
-// after the box. Besides, the thread makes and drops one context of its own
-// (readyFirstContext). It calls nothing the program sees, so the program's
-// calls and their results are those of a start-up that read the formats
-// when ChoosePixelFormat first asked.
+// after the box. Besides, the thread makes the context for the format the
+// program most likely chooses, which wglCreateContext takes when it is the
+// one chosen (makeReadyContext), readies the driver's dispatch and code
+// generator with a context of its own (readyDriver), and makes the arrow
+// cursor. It calls nothing the program sees, so the program's calls and
+// their results are those of a start-up that read the formats when
+// ChoosePixelFormat first asked.
 #include <GL/glx.h>
+#include <malloc.h>
 #include <pthread.h>
 #include <semaphore.h>
 #include <signal.h>
@@ -213,21 +217,121 @@ std::vector<PixelFormat> readPixelFormats(std::string* emptyReason) {
     return formats;
 }
 
-// The driver's first context in a process readies what every later one
-// shares (its code generator, above all): a context made and dropped here
-// leaves the program's own to make only itself.
-void readyFirstContext(const std::vector<PixelFormat>& formats) {
+// The context for the format the program most likely chooses, made while
+// the notice waits. wglCreateContext takes it when its format is the one
+// chosen, and drops it otherwise. Its configuration's id, and the GLX
+// errors seen since it was asked for: one means the server refused it.
+GLXContext readyContext = nullptr;
+int readyConfigId = 0;
+std::atomic<int> glxOpcode{-1};
+std::atomic<int> glxErrors{0};
+
+void makeReadyContext(const std::vector<PixelFormat>& formats) {
+    int likely = likelyPixelFormat(formats);
+    int opcode = 0;
+    int firstEvent = 0;
+    int firstError = 0;
+    if (likely == 0 || XQueryExtension(xDisplay(), "GLX", &opcode, &firstEvent, &firstError) == False) {
+        return;
+    }
+    glxOpcode.store(opcode);
+    GLXFBConfig config = static_cast<GLXFBConfig>(formats[likely - 1].config);
+    glxErrors.store(0);
+    GLXContext context = glXCreateNewContext(xDisplay(), config, GLX_RGBA_TYPE, nullptr, True);
+    // Its errors, if any, have come once the server has answered.
+    XSync(xDisplay(), False);
+    if (context != nullptr && glxErrors.load() != 0) {
+        glXDestroyContext(xDisplay(), context);
+        context = nullptr;
+    }
+    readyConfigId = attribute(config, GLX_FBCONFIG_ID);
+    readyContext = context;
+}
+
+// The GL calls of the layer's own go through the driver's entry points, not
+// the GL library's symbols: they are no part of the program's calls.
+template <typename Function>
+Function glEntry(const char* name) {
+    return reinterpret_cast<Function>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
+}
+
+// One lit, depth-tested triangle: the driver's first drawing in a process
+// starts its code generator, whose set-up is paid once, and the program's
+// first frame finds it going. Under AddressSanitizer its slow unwinding of
+// an allocation made while the code generator registers its frames
+// deadlocks in the unwinder: a sanitized build draws nothing here.
+void drawFirstTriangle(void) {
+#ifndef __SANITIZE_ADDRESS__
+    auto enable = glEntry<void (*)(GLenum)>("glEnable");
+    auto clear = glEntry<void (*)(GLbitfield)>("glClear");
+    auto begin = glEntry<void (*)(GLenum)>("glBegin");
+    auto end = glEntry<void (*)(void)>("glEnd");
+    auto normal = glEntry<void (*)(GLfloat, GLfloat, GLfloat)>("glNormal3f");
+    auto vertex = glEntry<void (*)(GLfloat, GLfloat, GLfloat)>("glVertex3f");
+    auto finish = glEntry<void (*)(void)>("glFinish");
+    if (enable == nullptr || clear == nullptr || begin == nullptr || end == nullptr || normal == nullptr ||
+        vertex == nullptr || finish == nullptr) {
+        return;
+    }
+    enable(GL_DEPTH_TEST);
+    enable(GL_LIGHTING);
+    enable(GL_LIGHT0);
+    clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    begin(GL_TRIANGLES);
+    normal(0.0f, 0.0f, 1.0f);
+    vertex(-1.0f, -1.0f, 0.0f);
+    vertex(1.0f, -1.0f, 0.0f);
+    vertex(0.0f, 1.0f, 0.0f);
+    end();
+    finish();
+#endif
+}
+
+// A process's first context readies what every later one shares, its
+// first make-current fills the GL library's dispatch, a lookup of every GL
+// function by name that takes milliseconds, and its first drawing starts
+// the driver's code generator. A context of the thread's own, made current
+// on a pbuffer, drawn in once and dropped, leaves the program's context,
+// its first make-current and its first frame to do only their own work.
+// The program's context itself is never made current here, since its
+// first binding sets its viewport and its draw buffer from the drawable.
+void readyDriver(const std::vector<PixelFormat>& formats) {
     for (const PixelFormat& format : formats) {
-        if (format.description.iPixelType != PFD_TYPE_RGBA) {
+        GLXFBConfig config = static_cast<GLXFBConfig>(format.config);
+        if (format.description.iPixelType != PFD_TYPE_RGBA ||
+            (attribute(config, GLX_DRAWABLE_TYPE) & GLX_PBUFFER_BIT) == 0) {
             continue;
         }
-        GLXContext context = glXCreateNewContext(xDisplay(), static_cast<GLXFBConfig>(format.config), GLX_RGBA_TYPE,
-                                                 nullptr, True);
+        const int size[] = {GLX_PBUFFER_WIDTH, 16, GLX_PBUFFER_HEIGHT, 16, None};
+        GLXPbuffer pbuffer = glXCreatePbuffer(xDisplay(), config, size);
+        GLXContext context = glXCreateNewContext(xDisplay(), config, GLX_RGBA_TYPE, nullptr, True);
+        if (pbuffer != None && context != nullptr &&
+            glXMakeContextCurrent(xDisplay(), pbuffer, pbuffer, context) != False) {
+            drawFirstTriangle();
+            glXMakeContextCurrent(xDisplay(), None, None, nullptr);
+        }
         if (context != nullptr) {
             glXDestroyContext(xDisplay(), context);
         }
+        if (pbuffer != None) {
+            glXDestroyPbuffer(xDisplay(), pbuffer);
+        }
         return;
     }
+}
+
+// The ready context when it is the one wglCreateContext would make for
+// `format`, else null; either way it is no longer ready.
+GLXContext takeReadyContext(const PixelFormat& format) {
+    finishReadingPixelFormats();
+    GLXContext context = readyContext;
+    readyContext = nullptr;
+    if (context != nullptr && (format.description.iPixelType != PFD_TYPE_RGBA ||
+                               attribute(static_cast<GLXFBConfig>(format.config), GLX_FBCONFIG_ID) != readyConfigId)) {
+        glXDestroyContext(xDisplay(), context);
+        context = nullptr;
+    }
+    return context;
 }
 
 // The reading thread and what it found.
@@ -238,6 +342,7 @@ int readerReleased = 0;
 sem_t readerGate;  // posted when the program first waits
 std::atomic<int> readerCancelled{0};  // the program ends before it waited
 std::atomic<int> readerRunning{0};
+std::atomic<int> formatsWanted{0};  // the program waits for the thread
 std::vector<PixelFormat>& readFormats = *new std::vector<PixelFormat>;
 std::string& readReason = *new std::string;
 
@@ -246,10 +351,21 @@ void* readInBackground(void*) {
     }
     if (readerCancelled.load() == 0) {
         readFormats = readPixelFormats(&readReason);
-        readyFirstContext(readFormats);
+        // Work the program would not do itself, worth it only while the
+        // user still reads the notice. Its context goes before the ready one
+        // is made, which then reuses its memory.
+        if (formatsWanted.load() == 0) {
+            readyDriver(readFormats);
+        }
+        makeReadyContext(readFormats);
+        readyArrowCursor();
         // The errors of the thread's requests come back here, and are let
         // pass, not later into a trap of the program's.
         XSync(xDisplay(), False);
+        // What the thread freed stays in its own arena of the allocator,
+        // where the main thread's allocations would never reuse it: back to
+        // the system with it.
+        malloc_trim(0);
     }
     readerRunning.store(0, std::memory_order_release);
     return nullptr;
@@ -287,6 +403,7 @@ void letPixelFormatsBeRead(void) {
 int readingPixelFormats(void) { return readerRunning.load(std::memory_order_acquire); }
 
 void finishReadingPixelFormats(void) {
+    formatsWanted.store(1);
     letPixelFormatsBeRead();
     if (readerStarted != 0 && readerJoined == 0) {
         pthread_join(reader, nullptr);
@@ -299,6 +416,21 @@ void stopReadingPixelFormats(void) {
         readerCancelled.store(1);
     }
     finishReadingPixelFormats();
+    if (readyContext != nullptr) {
+        glXDestroyContext(xDisplay(), readyContext);
+        readyContext = nullptr;
+    }
+}
+
+void noteXError(const XErrorEvent& error) {
+    if (error.request_code == glxOpcode.load()) {
+        glxErrors.fetch_add(1);
+    }
+}
+
+void* readyGlContext(void) {
+    finishReadingPixelFormats();
+    return readyContext;
 }
 
 std::vector<PixelFormat> backendPixelFormats(std::string* emptyReason) {
@@ -311,6 +443,9 @@ std::vector<PixelFormat> backendPixelFormats(std::string* emptyReason) {
 }
 
 void* backendCreateContext(const PixelFormat& format, std::string* why) {
+    if (GLXContext ready = takeReadyContext(format)) {
+        return ready;
+    }
     Display* display = xDisplay();
     GLXFBConfig config = static_cast<GLXFBConfig>(format.config);
     int renderType = format.description.iPixelType == PFD_TYPE_RGBA ? GLX_RGBA_TYPE : GLX_COLOR_INDEX_TYPE;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
+#include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -1087,6 +1088,67 @@ TEST_F(OnXvfb, PixelFormatIsSetOnceAndDescribedAsTheContextReportsIt) {
     EXPECT_EQ(wglDeleteContext(context), FALSE) << "a deleted context is gone";
     DestroyWindow(window);
 }
+
+// ---- the context made while the notice waits ----
+
+// The configuration id of the context current on this thread, and of a
+// pixel format.
+int currentConfigId(void) {
+    int id = 0;
+    glXQueryContext(xDisplay(), glXGetCurrentContext(), GLX_FBCONFIG_ID, &id);
+    return id;
+}
+
+int configIdOf(int format) {
+    int id = 0;
+    glXGetFBConfigAttrib(xDisplay(), static_cast<GLXFBConfig>(pixelFormats()[format - 1].config), GLX_FBCONFIG_ID,
+                         &id);
+    return id;
+}
+
+// Each case runs in a process of its own: the layer readies one context,
+// once, for the format most programs choose. wglCreateContext takes it when
+// the format set is that one and makes a context of the format's own
+// otherwise; either way the context is the format's, and none waits after.
+struct ReadyCase {
+    const char* name;
+    PIXELFORMATDESCRIPTOR request;
+    int handedOver;
+};
+
+void PrintTo(const ReadyCase& c, std::ostream* out) { *out << c.name; }
+
+class ReadyContext : public OnXvfb, public ::testing::WithParamInterface<ReadyCase> {};
+
+TEST_P(ReadyContext, GoesToItsFormatOnly) {
+    const ReadyCase& c = GetParam();
+    HWND window = create();
+    HDC dc = GetDC(window);
+    int chosen = ChoosePixelFormat(dc, &c.request);
+    ASSERT_GT(chosen, 0);
+    ASSERT_EQ(chosen == likelyPixelFormat(pixelFormats()) ? 1 : 0, c.handedOver) << c.name << ": the format chosen";
+    ASSERT_EQ(SetPixelFormat(dc, chosen, &c.request), TRUE);
+    void* ready = readyGlContext();
+    ASSERT_NE(ready, nullptr) << "the layer readied no context before the program asked for one";
+    HGLRC context = wglCreateContext(dc);
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(readyGlContext(), nullptr) << c.name << ": the readied context still waits";
+    ASSERT_EQ(wglMakeCurrent(dc, context), TRUE);
+    EXPECT_EQ(glXGetCurrentContext() == static_cast<GLXContext>(ready) ? 1 : 0, c.handedOver)
+        << c.name << ": the readied context " << (c.handedOver != 0 ? "was not" : "was") << " handed over";
+    EXPECT_EQ(currentConfigId(), configIdOf(chosen)) << c.name << ": the context is of another format";
+    glClear(GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    EXPECT_EQ(wglMakeCurrent(nullptr, nullptr), TRUE);
+    EXPECT_EQ(wglDeleteContext(context), TRUE);
+    DestroyWindow(window);
+}
+
+INSTANTIATE_TEST_SUITE_P(OnXvfb, ReadyContext,
+                         ::testing::Values(ReadyCase{"TheLikelyFormat", request(glDouble, 8, 16), 1},
+                                           ReadyCase{"SingleBuffered", request(gl, 8, 16), 0},
+                                           ReadyCase{"DeeperDepth", request(glDouble, 8, 24), 0}),
+                         [](const ::testing::TestParamInfo<ReadyCase>& info) { return info.param.name; });
 
 // ---- the mouse and floods of input ----
 

@@ -138,6 +138,10 @@ Bool isFrameExtentsOf(Display*, XEvent* event, XPointer window) {
 
 }  // namespace
 
+// The reading thread makes it before any window is made: a window's
+// creation waits for that thread before it looks the cursor up.
+void readyArrowCursor(void) { cursorOf(32512); }
+
 int askFrameExtents(Window w) {
     if (frameExtentsAnswered() == 0) {
         return -1;

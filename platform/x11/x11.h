@@ -105,6 +105,10 @@ struct ManagerState {
 ManagerState managerState(Window w);
 // Ends what `state` holds and puts the window back; 1 when it held something.
 int endManagerState(WindowRecord* window, const ManagerState& state);
+// The standard arrow, the cursor of nearly every window class, made while
+// the notice waits: the cursor theme's files and the server's cursor
+// extensions cost milliseconds on the way to the first frame.
+void readyArrowCursor(void);
 // The events every window of ours selects.
 extern const long windowEventMask;
 // The frame the window manager states around the window, to the core;
@@ -147,5 +151,11 @@ int readingPixelFormats(void);
 void finishReadingPixelFormats(void);
 // Before the connection closes: a thread not yet let read reads nothing.
 void stopReadingPixelFormats(void);
+// Every X error, whichever thread reads it: one of a GLX request while the
+// thread makes its context means the server refused that context.
+void noteXError(const XErrorEvent& error);
+// The thread's context for the likely pixel format while it waits for its
+// wglCreateContext (once the thread is done), else null.
+void* readyGlContext(void);
 // The window's swap interval is asked for afresh if its id comes back.
 void forgetSyncOf(Window xWindow);

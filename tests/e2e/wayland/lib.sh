@@ -58,11 +58,15 @@ swayViewsTitled() { swayViews | jq -r --arg t "$1" 'select(.name == $t) | .id'; 
 WESTON_MAIN=weston-main
 WESTON_NOTICE=weston-notice
 
-# screenArea COLOUR: "X Y W H" of the box around the screen's pixels of COLOUR.
+# screenArea COLOUR: "X Y W H" of the box around the screen's pixels of
+# COLOUR below weston's panel, whose launcher and tooltip hold the notice's
+# face colour once the pointer has been elsewhere than its corner.
+WESTON_PANEL=32
 screenArea() {
     import -window root -depth 8 miff:- 2>/dev/null |
-        convert - -fill black +opaque "#$1" -fill white -opaque "#$1" -format '%@' info: |
-        awk -F'[x+]' '$1 > 0 && $2 > 0 { print $3, $4, $1, $2 }'
+        convert - -crop "+0+$WESTON_PANEL" +repage -fill black +opaque "#$1" -fill white -opaque "#$1" \
+            -format '%@' info: 2>/dev/null |
+        awk -F'[x+]' -v top="$WESTON_PANEL" '$1 > 0 && $2 > 0 { print $3, $4 + top, $1, $2 }'
 }
 
 # The notice's OK button is no window of its own: its face, inside the notice.
@@ -124,9 +128,18 @@ weston)
         esac
     }
     windowGone() { ! windowGeometry "$1" | grep -q .; }
-    # weston's pointer follows the X pointer only by its relative motion,
-    # and weston gives its keyboard to the window it activates: the X
-    # pointer stays parked and X's focus stays on weston.
+    # weston's pointer follows the X pointer only by its relative motion:
+    # pushed into the far corner and then the near one first, it is held at
+    # the screen's edges where the X pointer is, whatever motion it missed.
+    pointerTo() {
+        xdotool mousemove $((OUTPUT_W - 1)) $((OUTPUT_H - 1)) mousemove 0 0 mousemove "$1" "$2"
+    }
+    click() {
+        pointerTo "$1" "$2"
+        xdotool mousedown 1 mouseup 1
+    }
+    # weston gives its keyboard to the window it activates: X's focus stays
+    # on weston.
     pressKey() {
         shift
         xdotool key --delay 50 "$@"
