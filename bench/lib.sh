@@ -17,10 +17,19 @@ WATCH_PID=""
 # Processes started by the script, ended by the trap if still running.
 STARTED_PIDS=()
 
+# ownChild PID: the process is still a child of this script. A child that
+# has ended and been waited for leaves its id free, and on a busy machine
+# another program soon has it: stopping that id would end a stranger.
+ownChild() {
+    local parent
+    parent=$(sed 's/^.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f2)
+    [ "$parent" = "$$" ]
+}
+
 benchCleanup() {
     local status=$? pid
     for pid in "${STARTED_PIDS[@]}"; do
-        stopProcess "$pid"
+        ownChild "$pid" && stopProcess "$pid"
     done
     stopProcess "$WATCH_PID"
     stopProcess "$XVFB_PID"

@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/pacing.h"
 #include "platform/x11/x11.h"
 
 struct BoxFont {
@@ -60,6 +61,15 @@ Atom deleteWindow = None;
 
 std::thread* fontSetUp = nullptr;
 
+// The box shown last, until its first exposure has been painted, and when it
+// was shown: while it waits for its map and paint, nothing else starts
+// beside the server and the window manager.
+Window mapAwaited = None;
+double mapAskedAt = 0.0;
+// How long the map is waited for before other work starts anyway: a window
+// manager may map the box late, or never.
+const double mapWaitSeconds = 0.1;
+
 BoxWindow* boxWindowOfX(Window window) {
     for (BoxWindow* box : boxWindows) {
         if (box->window == window) {
@@ -74,6 +84,32 @@ BoxWindow* topLevelOf(BoxWindow* window) { return window->parent != nullptr ? wi
 std::string displayMissing(void) {
     const char* name = std::getenv("DISPLAY");
     return std::string("cannot open the display ") + (name != nullptr && *name != '\0' ? name : "(DISPLAY is not set)");
+}
+
+// A TrueColor visual of eight bits a channel, the screen of almost every
+// display: the server's colour is the value itself, so the pixel is made
+// here, without the round trip of XAllocColor, and nothing is allocated.
+int pixelOfTrueColour(BoxColour colour, XColor* c) {
+    Visual* visual = DefaultVisual(xDisplay(), xScreen());
+    if (visual->c_class != TrueColor || visual->bits_per_rgb != 8) {
+        return 0;
+    }
+    const unsigned long masks[] = {visual->red_mask, visual->green_mask, visual->blue_mask};
+    const int values[] = {colour.red, colour.green, colour.blue};
+    c->pixel = 0;
+    for (int i = 0; i < 3; ++i) {
+        unsigned long mask = masks[i];
+        int shift = 0;
+        while (mask != 0 && (mask & 1) == 0) {
+            mask >>= 1;
+            ++shift;
+        }
+        if (mask != 0xFF) {
+            return 0;
+        }
+        c->pixel |= (unsigned long)values[i] << shift;
+    }
+    return 1;
 }
 
 unsigned long pixelOf(BoxColour colour, XColor* exact) {
@@ -92,7 +128,9 @@ unsigned long pixelOf(BoxColour colour, XColor* exact) {
     c.blue = (unsigned short)(colour.blue * 0x101);
     c.flags = DoRed | DoGreen | DoBlue;
     int owned = 1;
-    if (XAllocColor(d, DefaultColormap(d, xScreen()), &c) == 0) {
+    if (pixelOfTrueColour(colour, &c) != 0) {
+        owned = 0;
+    } else if (XAllocColor(d, DefaultColormap(d, xScreen()), &c) == 0) {
         // A full colormap: the nearer of black and white.
         int light = colour.red + colour.green + colour.blue > 3 * 0x80;
         c.pixel = light != 0 ? WhitePixel(d, xScreen()) : BlackPixel(d, xScreen());
@@ -196,6 +234,25 @@ void startFontSetUp(void) {
     }
 }
 
+void describeDisplayForText(void) {
+    if (xDisplay() != nullptr) {
+        XftDefaultHasRender(xDisplay());
+        XftInitFtLibrary();
+    }
+}
+
+int boxMapWait(void) {
+    if (mapAwaited == None) {
+        return 0;
+    }
+    double left = mapAskedAt + mapWaitSeconds - steadySeconds();
+    if (left <= 0.0) {
+        mapAwaited = None;
+        return 0;
+    }
+    return std::max(1, (int)std::ceil(left * 1000.0));
+}
+
 void finishFontSetUp(void) {
     if (fontSetUp != nullptr && fontSetUp->joinable()) {
         fontSetUp->join();
@@ -211,6 +268,9 @@ int dispatchBoxEvent(XEvent& event) {
     case Expose:
         if (event.xexpose.count == 0) {
             coreBoxExposed(window);
+            if (window->window == mapAwaited) {
+                mapAwaited = None;
+            }
         }
         break;
     case MapNotify:
@@ -354,6 +414,9 @@ void backendDestroyBoxWindow(BoxWindow* window) {
         boxWindows.erase(std::remove(boxWindows.begin(), boxWindows.end(), box), boxWindows.end());
     }
     XDestroyWindow(d, window->window);
+    if (window->window == mapAwaited) {
+        mapAwaited = None;
+    }
     if (window == top) {
         XFreeGC(d, top->gc);
         std::vector<unsigned long> owned;
@@ -398,6 +461,10 @@ void backendShowBoxWindow(BoxWindow* window, int x, int y, int width, int height
     XMapSubwindows(d, window->window);
     XMapRaised(d, window->window);
     XFlush(d);
+    if (window->parent == nullptr) {
+        mapAwaited = window->window;
+        mapAskedAt = steadySeconds();
+    }
 }
 
 void backendFillRectangle(BoxWindow* window, int x, int y, int width, int height, BoxColour colour) {

@@ -50,37 +50,44 @@ double rateOfMode(const XRRModeInfo& mode) {
     return mode.hTotal != 0 && lines > 0 ? (double)mode.dotClock / (mode.hTotal * lines) : 0.0;
 }
 
+// RandR's version, 0.0 where the server has no RandR 1.2 or later.
+int randrMajor = 0;
+int randrMinor = 0;
+int refreshRateRead = 0;
+
 // The primary monitor: RandR 1.5's monitors (which also describe monitors
 // made up of no output, or parts of one), else the primary output, else the
-// first output lit; the whole screen where RandR says nothing. Its refresh
-// rate is that of the CRTC showing its top-left corner.
+// first output lit; the whole screen where RandR says nothing.
 void findPrimaryMonitor(void) {
     monitor = {0, 0, DisplayWidth(display, xScreen()), DisplayHeight(display, xScreen())};
     int eventBase = 0;
     int errorBase = 0;
-    int major = 0;
-    int minor = 0;
     if (XRRQueryExtension(display, &eventBase, &errorBase) == False ||
-        XRRQueryVersion(display, &major, &minor) == 0 || (major == 1 && minor < 2)) {
+        XRRQueryVersion(display, &randrMajor, &randrMinor) == 0 || (randrMajor == 1 && randrMinor < 2)) {
+        randrMajor = randrMinor = 0;
         return;
     }
     Window root = xRoot();
-    int found = 0;
-    if (major > 1 || minor >= 5) {
+    if (randrMajor > 1 || randrMinor >= 5) {
         int count = 0;
         XRRMonitorInfo* monitors = XRRGetMonitors(display, root, True, &count);
-        for (int i = 0; monitors != nullptr && i < count && found == 0; ++i) {
+        int found = -1;
+        for (int i = 0; monitors != nullptr && i < count && found < 0; ++i) {
             if (monitors[i].primary != 0) {
-                monitor = {monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height};
-                found = 1;
+                found = i;
             }
         }
-        if (found == 0 && monitors != nullptr && count > 0) {
-            monitor = {monitors[0].x, monitors[0].y, monitors[0].width, monitors[0].height};
-            found = 1;
+        if (found < 0 && monitors != nullptr && count > 0) {
+            found = 0;
+        }
+        if (found >= 0) {
+            monitor = {monitors[found].x, monitors[found].y, monitors[found].width, monitors[found].height};
         }
         if (monitors != nullptr) {
             XRRFreeMonitors(monitors);
+        }
+        if (found >= 0) {
+            return;
         }
     }
     XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
@@ -88,6 +95,7 @@ void findPrimaryMonitor(void) {
         return;
     }
     RROutput primary = XRRGetOutputPrimary(display, root);
+    int found = 0;
     for (int pass = 0; pass < 2 && found == 0; ++pass) {
         for (int i = 0; i < resources->noutput && found == 0; ++i) {
             if (pass == 0 && resources->outputs[i] != primary) {
@@ -108,6 +116,24 @@ void findPrimaryMonitor(void) {
                 XRRFreeOutputInfo(output);
             }
         }
+    }
+    XRRFreeScreenResources(resources);
+}
+
+// The primary monitor's refresh rate: that of the CRTC showing its top-left
+// corner. Only the frames need it, so it is read once the first box is on
+// screen, or when first asked, not before the notice.
+void readRefreshRate(void) {
+    if (refreshRateRead != 0 || display == nullptr) {
+        return;
+    }
+    refreshRateRead = 1;
+    if (randrMajor == 0) {
+        return;
+    }
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, xRoot());
+    if (resources == nullptr) {
+        return;
     }
     for (int i = 0; i < resources->ncrtc && refreshRate <= 0.0; ++i) {
         XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, resources->crtcs[i]);
@@ -233,7 +259,17 @@ int connectionWaitTimeout(void) {
     if (display != nullptr) {
         XFlush(display);
     }
+    // Nor does the thread start while a box waits for its map and first
+    // paint: loading the driver would take the processor from the server and
+    // the window manager that are putting the box on screen. Once the box is
+    // painted, in the pump before this wait, the thread and the refresh rate
+    // take the time the user spends reading it.
+    int mapWait = boxMapWait();
+    if (mapWait > 0) {
+        return mapWait;
+    }
     letPixelFormatsBeRead();
+    readRefreshRate();
     // A few ms: a key the reading thread took off the connection is
     // answered as good as at once.
     return readingPixelFormats() != 0 ? 2 : -1;
@@ -259,6 +295,7 @@ int backendStart(std::string* why) {
     internKnownAtoms();
     findPrimaryMonitor();
     startKeys();
+    describeDisplayForText();
     return 1;
 }
 
@@ -283,7 +320,10 @@ int backendScreenWidth(void) { return display != nullptr ? monitor.width : 0; }
 
 int backendScreenHeight(void) { return display != nullptr ? monitor.height : 0; }
 
-double backendRefreshRate(void) { return refreshRate; }
+double backendRefreshRate(void) {
+    readRefreshRate();
+    return refreshRate;
+}
 
 void backendPump(void) {
     if (takeQuitSignal() != 0) {

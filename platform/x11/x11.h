@@ -74,6 +74,14 @@ int dispatchBoxEvent(XEvent& event);
 // rest of start-up, so a box finds it done; waited for before any face opens.
 void startFontSetUp(void);
 void finishFontSetUp(void);
+// Xft's description of the display (its XRender formats, its resources) and
+// its FreeType library, made while fontconfig's set-up runs, so the first
+// face finds them.
+void describeDisplayForText(void);
+// A box shown and not yet mapped and painted: how many ms more a wait may
+// give the server and the window manager before other work starts beside
+// it; 0 when no box waits (or it has waited long enough).
+int boxMapWait(void);
 
 // ---- events (events.cpp) ----
 // Hands one event to the core: what is ours becomes window messages.
@@ -134,8 +142,9 @@ void forgetFocusOf(WindowRecord* window);
 
 // ---- GLX (glx.cpp) ----
 // Reads the display's pixel formats on a thread of its own, on the one
-// connection, once the program first waits (its first box waits for the
-// user); backendPixelFormats then takes what it read.
+// connection, once the program first waits with its first box on screen and
+// painted (boxMapWait), or without a box; backendPixelFormats then takes what
+// it read.
 void startReadingPixelFormats(void);
 // The program waits: the thread may start reading.
 void letPixelFormatsBeRead(void);
