@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <map>
@@ -253,6 +254,34 @@ std::string xErrorText(int code) {
     return text[0] != '\0' ? text : "X error " + std::to_string(code);
 }
 
+namespace {
+
+// A write to a server that has gone raises SIGPIPE in the writer. That
+// write must come back to Xlib as the error it reports as the display lost,
+// not end the process by the signal: the kernel's SIGPIPE, sent by the
+// process to itself, is passed over and the write fails with EPIPE. A
+// SIGPIPE sent by another process ends the program as it always would.
+void onBrokenPipe(int signal, siginfo_t* info, void*) {
+    if (info != nullptr && info->si_code == SI_USER && info->si_pid == getpid()) {
+        return;
+    }
+    struct sigaction fallen = {};
+    fallen.sa_handler = SIG_DFL;
+    sigemptyset(&fallen.sa_mask);
+    sigaction(signal, &fallen, nullptr);
+    raise(signal);
+}
+
+void passOverOwnBrokenPipes(void) {
+    struct sigaction action = {};
+    action.sa_sigaction = onBrokenPipe;
+    action.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGPIPE, &action, nullptr);
+}
+
+}  // namespace
+
 int connectionWaitTimeout(void) {
     // What the program asked for before its first wait (the notice's map)
     // goes to the server before the reading thread starts on the connection.
@@ -276,9 +305,7 @@ int connectionWaitTimeout(void) {
 }
 
 int backendStart(std::string* why) {
-    // A write to a server that has gone must come back to Xlib as an error
-    // it reports, not end the process by SIGPIPE.
-    signal(SIGPIPE, SIG_IGN);
+    passOverOwnBrokenPipes();
     startFontSetUp();
     display = XOpenDisplay(nullptr);
     if (display == nullptr) {

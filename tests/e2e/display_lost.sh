@@ -17,9 +17,9 @@ for when in $phases; do
     notice)
         startViewer
         waitForNotice
-        ignored=$(sed -n 's/^SigIgn:[[:space:]]*//p' "/proc/$VIEWER_PID/status")
-        [ "$VIEWER_KIND" = wine ] || (((0x$ignored >> 12) & 1)) ||
-            fail "SIGPIPE is not ignored: a write to the gone server would end the program by it"
+        caught=$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$VIEWER_PID/status")
+        [ "$VIEWER_KIND" = wine ] || (((0x$caught >> 12) & 1)) ||
+            fail "SIGPIPE is not caught: a write to the gone server would end the program by it"
         ;;
     window) openViewer ;;
     driver) startViewer LD_PRELOAD="$GL_TRACE_LIBRARY" VIEWER_GL_HANG_UP=1 ;;
