@@ -21,7 +21,7 @@ enum class WhileNoticeUp { nothing, primaryMoves, primaryUnplugged };
 
 struct OutputCase {
     const char* name;
-    TestCompositorSpec compositor;
+    TestCompositorSettings compositor;
     WhileNoticeUp change;
     const char* output;  // the output the change names
     int noticeScale;

@@ -64,12 +64,12 @@ void bindOutput(wl_client* client, void* data, uint32_t version, uint32_t id) {
     wl_resource* resource = wl_resource_create(client, &wl_output_interface, (int)version, id);
     wl_resource_set_implementation(resource, &outputRequests, output, unbindOutput);
     output->resources.push_back(resource);
-    const TestOutputSpec& spec = output->spec;
-    wl_output_send_geometry(resource, 0, 0, 600, 340, WL_OUTPUT_SUBPIXEL_UNKNOWN, "test", "test", spec.transform);
-    wl_output_send_mode(resource, WL_OUTPUT_MODE_CURRENT | WL_OUTPUT_MODE_PREFERRED, spec.width, spec.height, 60000);
-    wl_output_send_scale(resource, spec.scale);
+    const TestOutputSettings& settings = output->settings;
+    wl_output_send_geometry(resource, 0, 0, 600, 340, WL_OUTPUT_SUBPIXEL_UNKNOWN, "test", "test", settings.transform);
+    wl_output_send_mode(resource, WL_OUTPUT_MODE_CURRENT | WL_OUTPUT_MODE_PREFERRED, settings.width, settings.height, 60000);
+    wl_output_send_scale(resource, settings.scale);
     if (version >= WL_OUTPUT_NAME_SINCE_VERSION) {
-        wl_output_send_name(resource, spec.name);
+        wl_output_send_name(resource, settings.name);
     }
     wl_output_send_done(resource);
 }
@@ -83,13 +83,13 @@ void getLogicalOutput(wl_client* client, wl_resource* resource, uint32_t id, wl_
     int version = wl_resource_get_version(resource);
     wl_resource* logical = wl_resource_create(client, &zxdg_output_v1_interface, version, id);
     wl_resource_set_implementation(logical, &logicalOutputRequests, nullptr, nullptr);
-    const TestOutputSpec& spec = output->spec;
-    int turned = (spec.transform & 1) != 0;
+    const TestOutputSettings& settings = output->settings;
+    int turned = (settings.transform & 1) != 0;
     zxdg_output_v1_send_logical_position(logical, 0, 0);
-    zxdg_output_v1_send_logical_size(logical, (turned ? spec.height : spec.width) / spec.scale,
-                                     (turned ? spec.width : spec.height) / spec.scale);
+    zxdg_output_v1_send_logical_size(logical, (turned ? settings.height : settings.width) / settings.scale,
+                                     (turned ? settings.width : settings.height) / settings.scale);
     if (version >= ZXDG_OUTPUT_V1_NAME_SINCE_VERSION) {
-        zxdg_output_v1_send_name(logical, spec.name);
+        zxdg_output_v1_send_name(logical, settings.name);
     }
     // From version 3, wl_output's done ends xdg-output's description too.
     if (version >= 3) {
@@ -109,13 +109,13 @@ void bindLogicalOutputs(wl_client* client, void*, uint32_t version, uint32_t id)
 // The output a new window goes to: the one KDE's protocols call primary, else the first.
 TestOutput* homeOutput(TestCompositor* compositor) {
     std::string primary = compositor->primary;
-    if (primary.empty() && !compositor->spec.order.empty()) {
-        primary = compositor->spec.order.front();
+    if (primary.empty() && !compositor->settings.order.empty()) {
+        primary = compositor->settings.order.front();
     }
     TestOutput* first = nullptr;
     for (TestOutput* output : compositor->outputs) {
         if (output->removed == 0) {
-            if (primary == output->spec.name) {
+            if (primary == output->settings.name) {
                 return output;
             }
             first = first != nullptr ? first : output;
@@ -126,8 +126,8 @@ TestOutput* homeOutput(TestCompositor* compositor) {
 
 TestOutput* windowOutput(TestCompositor* compositor) {
     for (TestOutput* output : compositor->outputs) {
-        const char* name = compositor->spec.windowOutput;
-        if (output->removed == 0 && name != nullptr && output->spec.name == std::string(name)) {
+        const char* name = compositor->settings.windowOutput;
+        if (output->removed == 0 && name != nullptr && output->settings.name == std::string(name)) {
             return output;
         }
     }
@@ -333,7 +333,7 @@ void getFractionalScale(wl_client* client, wl_resource* resource, uint32_t id, w
     wl_resource* scale =
         wl_resource_create(client, &wp_fractional_scale_v1_interface, wl_resource_get_version(resource), id);
     wl_resource_set_implementation(scale, &fractionalScaleRequests, nullptr, nullptr);
-    wp_fractional_scale_v1_send_preferred_scale(scale, (uint32_t)compositorOf(resource)->spec.preferred120);
+    wp_fractional_scale_v1_send_preferred_scale(scale, (uint32_t)compositorOf(resource)->settings.preferred120);
 }
 
 const struct wp_fractional_scale_manager_v1_interface fractionalScalesRequests = {destroyResource,
@@ -366,7 +366,7 @@ void bindOrder(wl_client* client, void* data, uint32_t version, uint32_t id) {
     TestCompositor* compositor = static_cast<TestCompositor*>(data);
     wl_resource* resource = wl_resource_create(client, &kde_output_order_v1_interface, (int)version, id);
     wl_resource_set_implementation(resource, &orderRequests, compositor, nullptr);
-    for (const char* name : compositor->spec.order) {
+    for (const char* name : compositor->settings.order) {
         kde_output_order_v1_send_output(resource, name);
     }
     kde_output_order_v1_send_done(resource);
@@ -433,7 +433,7 @@ int makeKeymap(std::string* why) {
 
 }  // namespace
 
-TestCompositor* startTestCompositor(const TestCompositorSpec& spec, std::string* why) {
+TestCompositor* startTestCompositor(const TestCompositorSettings& settings, std::string* why) {
     if (keymapText.empty() && makeKeymap(why) == 0) {
         return nullptr;
     }
@@ -447,8 +447,8 @@ TestCompositor* startTestCompositor(const TestCompositorSpec& spec, std::string*
         return nullptr;
     }
     TestCompositor* compositor = new TestCompositor{};
-    compositor->spec = spec;
-    compositor->primary = spec.primary != nullptr ? spec.primary : "";
+    compositor->settings = settings;
+    compositor->primary = settings.primary != nullptr ? settings.primary : "";
     compositor->runtimeDir = folder;
     compositor->client = -1;
     compositor->clientStatus = -1;
@@ -469,19 +469,19 @@ TestCompositor* startTestCompositor(const TestCompositorSpec& spec, std::string*
     wl_global_create(display, &wl_seat_interface, 5, compositor, bindSeat);
     wl_global_create(display, &wp_viewporter_interface, 1, compositor, bindViewporter);
     wl_global_create(display, &zxdg_output_manager_v1_interface, 3, compositor, bindLogicalOutputs);
-    if (spec.preferred120 > 0) {
+    if (settings.preferred120 > 0) {
         wl_global_create(display, &wp_fractional_scale_manager_v1_interface, 1, compositor, bindFractionalScales);
     }
-    if (spec.primary != nullptr) {
+    if (settings.primary != nullptr) {
         wl_global_create(display, &kde_primary_output_v1_interface, 2, compositor, bindPrimary);
     }
-    if (!spec.order.empty()) {
+    if (!settings.order.empty()) {
         wl_global_create(display, &kde_output_order_v1_interface, 1, compositor, bindOrder);
     }
-    for (const TestOutputSpec& outputSpec : spec.outputs) {
+    for (const TestOutputSettings& outputSettings : settings.outputs) {
         TestOutput* output = new TestOutput{};
-        output->spec = outputSpec;
-        int version = spec.outputVersion > 0 ? spec.outputVersion : 4;
+        output->settings = outputSettings;
+        int version = settings.outputVersion > 0 ? settings.outputVersion : 4;
         output->global = wl_global_create(display, &wl_output_interface, version, output, bindOutput);
         compositor->outputs.push_back(output);
     }
@@ -575,7 +575,7 @@ void statePrimary(TestCompositor* compositor, const char* name) {
 
 void removeOutput(TestCompositor* compositor, const char* name) {
     for (TestOutput* output : compositor->outputs) {
-        if (output->removed == 0 && output->spec.name == std::string(name)) {
+        if (output->removed == 0 && output->settings.name == std::string(name)) {
             output->removed = 1;
             wl_global_remove(output->global);
         }

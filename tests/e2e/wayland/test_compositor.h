@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-struct TestOutputSpec {
+struct TestOutputSettings {
     const char* name;  // wl_output's name
     int width;         // the current mode, as scanned, before the transform
     int height;
@@ -27,8 +27,8 @@ struct TestOutputSpec {
     int transform;  // WL_OUTPUT_TRANSFORM_*
 };
 
-struct TestCompositorSpec {
-    std::vector<TestOutputSpec> outputs;
+struct TestCompositorSettings {
+    std::vector<TestOutputSettings> outputs;
     const char* primary;              // KDE's primary output names it; null: no such global
     std::vector<const char*> order;   // KDE's output order; empty: no such global
     int preferred120;                 // the fractional scale offered, in 120ths; 0: none
@@ -67,7 +67,7 @@ struct TestSurface {
 };
 
 struct TestOutput {
-    TestOutputSpec spec;
+    TestOutputSettings settings;
     wl_global* global;
     std::vector<wl_resource*> resources;
     int removed;
@@ -77,7 +77,7 @@ struct TestCompositor {
     wl_display* display;
     std::string runtimeDir;
     std::string socket;
-    TestCompositorSpec spec;
+    TestCompositorSettings settings;
     std::string primary;  // what KDE's primary output states now
     std::vector<TestOutput*> outputs;
     std::vector<TestSurface*> surfaces;
@@ -91,7 +91,7 @@ struct TestCompositor {
 
 // A compositor with those outputs and globals, listening on a socket in a
 // runtime folder of its own; null where it cannot start (why in `why`).
-TestCompositor* startTestCompositor(const TestCompositorSpec& spec, std::string* why);
+TestCompositor* startTestCompositor(const TestCompositorSettings& settings, std::string* why);
 void stopTestCompositor(TestCompositor* compositor);
 // Runs `program` as the compositor's client: WAYLAND_DISPLAY names the
 // compositor, and no X display is in its environment.
