@@ -169,6 +169,17 @@ void feedFor(HWND hwnd, const char* name, std::function<void(WindowRecord*)> rep
     });
 }
 
+// A key goes to the window focused when it is pressed or released, or to
+// none; the core hears of it even when that window has gone since.
+void feedKey(const KeyEvent& event) {
+    HWND hwnd = focusedWindow != nullptr ? handleOf(focusedWindow) : nullptr;
+    feed([hwnd, event] {
+        WindowRecord* window = hwnd != nullptr ? findWindow(hwnd) : nullptr;
+        observeSeam("coreKeyEvent", window);
+        coreKeyEvent(window, event);
+    });
+}
+
 void moveFocusTo(WindowRecord* window) {
     WindowRecord* previous = focusedWindow;
     if (previous == window) {
@@ -293,13 +304,7 @@ void nullKeyDown(int code) {
     if (character != 0) {
         event.characters.push_back(character);
     }
-    WindowRecord* target = focusedWindow;
-    HWND hwnd = target != nullptr ? handleOf(target) : nullptr;
-    feed([hwnd, event] {
-        WindowRecord* window = hwnd != nullptr ? findWindow(hwnd) : nullptr;
-        observeSeam("coreKeyEvent", window);
-        coreKeyEvent(window, event);
-    });
+    feedKey(event);
 }
 
 void nullKeyUp(int code) {
@@ -314,12 +319,7 @@ void nullKeyUp(int code) {
     event.virtualKey = key->virtualKey;
     event.scanCode = code & 0xFF;
     event.modifiers = modifiers();
-    HWND hwnd = focusedWindow != nullptr ? handleOf(focusedWindow) : nullptr;
-    feed([hwnd, event] {
-        WindowRecord* window = hwnd != nullptr ? findWindow(hwnd) : nullptr;
-        observeSeam("coreKeyEvent", window);
-        coreKeyEvent(window, event);
-    });
+    feedKey(event);
 }
 
 void nullTypeKey(int code) {

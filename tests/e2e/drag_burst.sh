@@ -11,10 +11,7 @@ TRACE_LIBRARY=${1:?usage: $0 VIEWER GL_TRACE_LIBRARY}
 TRACE=$E2E_DIR/gl.trace
 
 startXvfb 1920 1080
-startViewer LD_PRELOAD="$TRACE_LIBRARY" VIEWER_GL_TRACE="$TRACE"
-waitForNotice
-pressKey "$NOTICE_WIN" Return
-waitForMainWindow
+openViewer LD_PRELOAD="$TRACE_LIBRARY" VIEWER_GL_TRACE="$TRACE"
 windowArea
 waitForBackground "$BACKGROUND"
 cx=$BALL_CX cy=$BALL_CY

@@ -11,10 +11,7 @@ TRACE=$E2E_DIR/gl.trace
 [ "${E2E_COMPOSITOR:-}" = sway ] || fail "key_repeat.sh runs under sway (E2E_COMPOSITOR=sway)"
 
 startXvfb 1920 1080
-startViewer LD_PRELOAD="$TRACE_LIBRARY" VIEWER_GL_TRACE="$TRACE"
-waitForNotice
-pressKey "$NOTICE_WIN" Return
-waitForMainWindow
+openViewer LD_PRELOAD="$TRACE_LIBRARY" VIEWER_GL_TRACE="$TRACE"
 windowArea
 waitForBackground "$BACKGROUND"
 click "$WIN_CX" "$WIN_CY"

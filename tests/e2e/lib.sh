@@ -386,10 +386,25 @@ windowArea() {
     BALL_CX=$((WIN_X + (WIN_W + left + right) / 2)) BALL_CY=$((WIN_Y + (WIN_H + top + bottom) / 2))
 }
 
-# grabWindow FORMAT: MAIN_WIN's pixels on stdout (FORMAT: rgb, miff, png...).
+# grabArea X Y W H FORMAT: the screen's pixels in that rectangle on stdout
+# (FORMAT: rgb, miff, png...).
+grabArea() {
+    import -window root -crop "${3}x${4}+${1}+${2}" -depth 8 "$5:-" 2>/dev/null
+}
+
+# grabWindow FORMAT: MAIN_WIN's pixels on stdout.
 grabWindow() {
     windowArea
-    import -window root -crop "${WIN_W}x${WIN_H}+${WIN_X}+${WIN_Y}" -depth 8 "$1:-" 2>/dev/null
+    grabArea "$WIN_X" "$WIN_Y" "$WIN_W" "$WIN_H" "$1"
+}
+
+# redShare WINDOW: the share of the window's pixels in the error icon's red.
+redShare() {
+    local x y w h
+    read -r x y w h <<<"$(windowGeometry "$1")"
+    grabArea "$x" "$y" "$w" "$h" miff |
+        convert - -fuzz 10% -fill white +opaque '#e81123' -fill black -opaque '#e81123' \
+            -format '%[fx:1 - mean]' info:
 }
 
 # cornerColours: the colours of MAIN_WIN's four corner pixels, on one line.

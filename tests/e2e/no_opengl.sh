@@ -14,15 +14,6 @@
 . "$(dirname "$0")/lib.sh"
 how=$1 ending=${2:-return}
 
-# redShare WINDOW: the share of the window's pixels in the error icon's red.
-redShare() {
-    local x y w h
-    read -r x y w h <<<"$(windowGeometry "$1")"
-    import -window root -crop "${w}x${h}+${x}+${y}" -depth 8 miff:- 2>/dev/null |
-        convert - -fuzz 10% -fill white +opaque '#e81123' -fill black -opaque '#e81123' \
-            -format '%[fx:1 - mean]' info:
-}
-
 # expectOneLine WORD...: stderr holds one line, with each WORD in it.
 expectOneLine() {
     local lines word

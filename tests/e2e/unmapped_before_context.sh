@@ -23,10 +23,7 @@ watching() {
 }
 waitFor "$WAIT_SECONDS" "the watcher of the root window" watching
 
-startViewer LD_PRELOAD="$TRACE_LIBRARY" VIEWER_GL_MARK=1
-waitForNotice
-pressKey "$NOTICE_WIN" Return
-waitForMainWindow
+openViewer LD_PRELOAD="$TRACE_LIBRARY" VIEWER_GL_MARK=1
 pressKey "$MAIN_WIN" Escape
 expectExitStatus 0
 sleep 0.5

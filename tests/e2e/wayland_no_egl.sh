@@ -7,15 +7,6 @@
 . "$(dirname "$0")/lib.sh"
 [ "${E2E_COMPOSITOR:-}" = sway ] || fail "wayland_no_egl.sh runs under sway (E2E_COMPOSITOR=sway)"
 
-# redShare WINDOW: the share of the window's pixels in the error icon's red.
-redShare() {
-    local x y w h
-    read -r x y w h <<<"$(windowGeometry "$1")"
-    grim -g "$x,$y ${w}x$h" - 2>/dev/null |
-        convert png:- -fuzz 10% -fill white +opaque '#e81123' -fill black -opaque '#e81123' \
-            -format '%[fx:1 - mean]' info:
-}
-
 startXvfb 1024 768
 startViewer LIBGL_DRIVERS_PATH=/nonexistent
 waitForNotice

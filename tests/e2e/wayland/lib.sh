@@ -103,10 +103,7 @@ sway)
     # whatever the layout, each with a keymap of its own.
     startOpenbox() { :; }
     setxkbmap() { :; }
-    grabWindow() {
-        windowArea
-        grim -g "$WIN_X,$WIN_Y ${WIN_W}x$WIN_H" - 2>/dev/null | convert png:- -depth 8 "$1:-"
-    }
+    grabArea() { grim -g "$1,$2 ${3}x$4" - 2>/dev/null | convert png:- -depth 8 "$5:-"; }
     pixelColour() {
         grim -g "$1,$2 1x1" - 2>/dev/null | convert png:- -depth 8 txt:- |
             sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | head -n 1 | tr 'A-F' 'a-f'
